@@ -1,0 +1,18 @@
+#pragma once
+// The sweep: turns whatever the sample buffer holds into the screen and its read-outs.
+
+#include "panel/PanelView.h"
+#include "panel/ScopeState.h"
+#include "platform/Surface.h"
+
+// The scope screen and its hidden cursor-background surface.
+struct Screen {
+    Surface& picture1;
+    Surface& picture3;
+};
+
+// One full sweep over ScopeState::samples under the current settings.
+void doscope(ScopeState& s, PanelView& panel, Screen& screen);
+
+// The timebase caption: msPerDivText and Label8.
+void Update(ScopeState& s, PanelView& panel);

@@ -1,0 +1,120 @@
+#include "panel/TextForms.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "panel/Rounding.h"
+
+namespace {
+
+char g_screenSeparator = '.';
+
+// %G's rules give the shape we want: at most `digits` significant digits, trailing zeros
+// dropped, and the exponent form (two-digit signed exponent) only outside 1E-05 .. 1E+digits.
+std::string FormatSignificant(double v, int digits) {
+    if (v == 0.0 || std::isnan(v)) return "0";  // also folds -0 into 0
+    // to_chars, unlike printf, ignores the C locale: the file form must keep its point.
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+    std::string text(buf, result.ptr);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
+    return text;
+}
+
+std::string WithSeparator(std::string text) {
+    if (g_screenSeparator != '.') {
+        for (char& c : text)
+            if (c == '.') c = g_screenSeparator;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string GeneralText(double v) { return FormatSignificant(v, 15); }
+std::string GeneralText(float v) { return FormatSignificant(static_cast<double>(v), 7); }
+std::string GeneralText(int v) { return std::to_string(v); }
+
+std::string ScreenText(double v) { return WithSeparator(GeneralText(v)); }
+std::string ScreenText(float v) { return WithSeparator(GeneralText(v)); }
+std::string ScreenText(int v) { return GeneralText(v); }
+void SetScreenDecimalSeparator(char separator) { g_screenSeparator = separator; }
+
+std::string FirstChars(std::string_view text, std::size_t n) {
+    return std::string(text.substr(0, n));
+}
+
+std::string PatternText(double v, int decimals) {
+    if (std::isnan(v) || std::isinf(v)) return ".";
+    double scale = std::pow(10.0, decimals);
+    double scaled = std::floor(std::fabs(v) * scale + 0.5);  // halves away from zero
+    // Split into whole and fractional digits without going through a lossy integer type.
+    double whole = std::floor(scaled / scale);
+    double frac = scaled - whole * scale;
+    std::string text;
+    if (v < 0 && scaled != 0) text += '-';
+    if (whole != 0) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.0f", whole);
+        text += buf;
+    }
+    text += '.';
+    if (frac != 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%0*lld", decimals, static_cast<long long>(frac));
+        std::string digits = buf;
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+        text += digits;
+    }
+    return WithSeparator(text);
+}
+
+std::string TimeOfDayText(double days) {
+    if (std::isnan(days) || std::isinf(days)) days = 0;
+    double fraction = std::fabs(days - std::trunc(days));
+    auto seconds = static_cast<int64_t>(RoundHalfEven(fraction * 86400.0)) % 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buf;
+}
+
+double LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digitsStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    std::size_t intDigits = i - digitsStart;
+    std::size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t f = i + 1;
+        while (f < text.size() && text[f] >= '0' && text[f] <= '9') ++f;
+        fracDigits = f - (i + 1);
+        i = f;
+    }
+    if (intDigits + fracDigits == 0) return 0.0;
+    // An exponent counts only when digits follow it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        std::size_t expDigits = e;
+        while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
+        if (e > expDigits) i = e;
+    }
+    std::string number(text.substr(start, i - start));
+    if (!number.empty() && number[0] == '+') number.erase(0, 1);
+    double value = 0.0;
+    auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        bool tiny = number.find_first_of("eE") != std::string::npos &&
+                    number.find('-', number.find_first_of("eE")) != std::string::npos;
+        if (tiny) return 0.0;
+        return (number[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+    }
+    return value;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Modal message boxes with a fixed text, an optional title and icon, and one OK button.
+// Called on the UI thread only.
+
+#include <string>
+
+enum class MessageIcon { None, Warning };
+
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    virtual void show(const std::string& text, const std::string& title, MessageIcon icon) = 0;
+};
