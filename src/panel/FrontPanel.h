@@ -1,0 +1,62 @@
+#pragma once
+// The front panel's logic: every click area's command, the pointer over the screen, the keys,
+// the title strip drag, and the start-up sequence. The window turns widget events into these
+// calls and mirrors PanelView afterwards. Called on the UI thread only.
+
+#include <optional>
+#include <string_view>
+
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
+#include "panel/PanelView.h"
+#include "panel/ScopeState.h"
+#include "platform/MessageBox.h"
+
+// What the commands need of the main window itself.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    virtual void Minimize() = 0;
+    // Unload the main window, which ends the program.
+    virtual void CloseWindow() = 0;
+    // Show the panel guide without making it modal.
+    virtual void ShowHelp() = 0;
+};
+
+struct TwipsOffset {
+    int dx = 0;
+    int dy = 0;
+};
+
+class FrontPanel {
+public:
+    FrontPanel(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
+               WindowHost& window, CaptureCommands& capture);
+
+    // Start-up steps 3 to 8 and 10 to 11 (the window shows itself, scales the screen and gives
+    // Text1 the focus): defaults, settings file, repairs, indicators, FFT tables, one sweep.
+    void Startup();
+
+    // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
+    void Click(std::string_view control);
+    // A MouseDown area with its button (1 left, 2 right, other buttons do nothing).
+    void MouseDown(std::string_view control, int button);
+
+    // Pointer moves over the screen, in screen units; buttons is the held set (1, 2, 4, sums).
+    void ScreenPointerMove(int buttons, double x, double y);
+    // Any key the window sees (key preview), by its key code (F5 = 116 ... F8 = 119).
+    void KeyDown(int keyCode);
+
+    // Title strip: a press stores the point; a move with exactly the left button gives how far
+    // the window's left and top edges move (twips), or nothing.
+    void TitleStripDown(double x, double y);
+    std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
+
+private:
+    ScopeState& s_;
+    PanelView& panel_;
+    Screen& screen_;
+    MessageBox& messages_;
+    WindowHost& window_;
+    CaptureCommands& capture_;
+};

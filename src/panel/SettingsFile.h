@@ -1,0 +1,21 @@
+#pragma once
+// The settings file: 50 lines, one value each, written by Off and read at start-up.
+
+#include <string>
+
+#include "panel/ScopeState.h"
+
+// $XDG_CONFIG_HOME/qm7104/tamrikinit, or ~/.config/qm7104/tamrikinit.
+std::string DefaultSettingsPath();
+
+// Reads s.settingsPath into the persistent fields; a field whose line is missing or damaged
+// keeps its value. Never fails.
+void ReadSettingsFile(ScopeState& s);
+
+// Writes the persistent fields to s.settingsPath, replacing the old file atomically and creating
+// its folder. Returns false when the file could not be written (the old file is then untouched).
+bool WriteSettingsFile(const ScopeState& s);
+
+// The same on text, for tests and fuzzing: the file's bytes in and out.
+void ParseSettings(const std::string& bytes, ScopeState& s);
+std::string FormatSettings(const ScopeState& s);
