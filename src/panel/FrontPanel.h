@@ -19,8 +19,6 @@ public:
     virtual void Minimize() = 0;
     // Unload the main window, which ends the program.
     virtual void CloseWindow() = 0;
-    // Show the panel guide without making it modal.
-    virtual void ShowHelp() = 0;
 };
 
 struct TwipsOffset {

@@ -10,7 +10,5 @@ void RepairLoadedValues(ScopeState& s);
 // The field-only repairs made while the indicators are set (step 6): bufferBytes at zoom 1,
 // vPosLeft/vPosRight 0 to -220, channelCode from channelMode.
 void RepairStartupFields(ScopeState& s);
-// Step 8: the window table of the frequency read-out.
-void FillFftWindow(ScopeState& s);
 // Step 10: setupBusy and cursorsOn back to 0.
 void FinishStartup(ScopeState& s);
