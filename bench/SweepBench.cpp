@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/AudioFFT.h"
 #include "engine/Sweep.h"
 #include "platform/qt/QtSurface.h"
 
@@ -56,6 +57,10 @@ void SetDefaults(ScopeState& s) {
 }
 
 struct Bench {
+    Bench() {
+        InitFFT();
+        FillFftWindow(*state);
+    }
     std::unique_ptr<ScopeState> state = MakeScopeState();
     PanelView panel;
     QtSurface picture1;
@@ -100,6 +105,20 @@ void BM_SweepHeaviest(benchmark::State& state) {
     RunSweeps(state, b);
 }
 BENCHMARK(BM_SweepHeaviest)->Unit(benchmark::kMicrosecond);
+
+// The 16384-point FFT of the frequency read-out on its own, within the default budget.
+void BM_RunFFT(benchmark::State& state) {
+    Bench b;
+    ScopeState& s = *b.state;
+    FillSignal(s);
+    for (int i = 0; i < kFftSize; ++i) s.fftInput[i] = s.samples[2 * i];
+    for (auto _ : state) {
+        RunFFT(s.fftInput, s.fftReal);
+        benchmark::DoNotOptimize(s.fftReal.data());
+    }
+    SetBudgetCounter(state, 16384);
+}
+BENCHMARK(BM_RunFFT)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,14 +1,15 @@
 #include "engine/Sweep.h"
 
 #include "engine/Filters.h"
+#include "engine/Frequency.h"
 #include "engine/Levels.h"
 #include "engine/Render.h"
 #include "engine/Trigger.h"
 
-// Gain autorange (3), cursors (11) and frequency (13) join the sweep as they land.
 void doscope(ScopeState& s, PanelView& panel, Screen& screen) {
     ExtractChannels(s);                                  // 1
     TriggerSearch(s);                                    // 2
+    GainAutorange(s, panel);                             // 3
     Update(s, panel);                                    // 4
     PrepareScreen(s, screen.picture1, screen.picture3);  // 5
     ComputeAcOffsets(s);                                 // 6
@@ -16,6 +17,9 @@ void doscope(ScopeState& s, PanelView& panel, Screen& screen) {
     DrawTraces(s, screen.picture1);                      // 8
     UpdateLevelReadouts(s, panel);                       // 9
     ClearTriggerCandidates(s);                           // 10
+    CursorStage(s, panel, screen.picture1);              // 11
+    // 12, 13: the frequency stage skips a statement whose value does not fit, and goes on.
+    FrequencyStage(s, panel);
 
     // 14: the extremes and the trigger flag start every sweep afresh.
     s.peakMaxLeft = 0;

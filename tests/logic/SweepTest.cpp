@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/AudioFFT.h"
 #include "logic/SweepTestState.h"
 #include "support/RecordingSurface.h"
 
@@ -17,6 +18,11 @@ class SweepTest : public ::testing::Test {
     RecordingSurface picture1;
     RecordingSurface picture3;
     Screen screen{picture1, picture3};
+
+    void SetUp() override {
+        InitFFT();
+        FillFftWindow(s);
+    }
 
     void FillSine() {
         for (int i = 0; i < 8192; ++i) {
