@@ -3,6 +3,7 @@
 // the title strip drag, and the start-up sequence. The window turns widget events into these
 // calls and mirrors PanelView afterwards. Called on the UI thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,7 +15,7 @@
 
 // What the commands need of the main window itself.
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
     virtual void Minimize() = 0;
     // Unload the main window, which ends the program.
@@ -27,7 +28,7 @@ struct TwipsOffset {
 };
 
 class FrontPanel {
-public:
+  public:
     FrontPanel(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                WindowHost& window, CaptureCommands& capture);
 
@@ -50,7 +51,85 @@ public:
     void TitleStripDown(double x, double y);
     std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
 
-private:
+  private:
+    struct ClickCommand {
+        std::string_view control;
+        void (FrontPanel::*run)();
+    };
+    struct FilterControl {
+        int16_t ScopeState::*flag;
+        Color PanelView::*lamp;
+    };
+    static const ClickCommand kClickCommands[];
+    static const FilterControl kFilters[];
+
+    void Redraw();
+    void SetStartupIndicators();
+    void SetLevelUnitCaptions();
+    void SetTriggerSourceLamps();
+    void UpdateCursorReadout();
+    float ThresholdGain() const;
+
+    void StartCapture();
+    void StopCapture();
+    void StepGain(float& gain, Caption& box, bool up);
+    void LeftGainUp();
+    void LeftGainDown();
+    void RightGainUp();
+    void RightGainDown();
+    void ZoomUp();
+    void ZoomDown();
+    void FinishZoom();
+    void SingleChannel(const char* mode, int32_t code, Color PanelView::*lamp);
+    void ModeLeft();
+    void ModeRight();
+    void ModeSum();
+    void ModeDual();
+    void ModeXY();
+    void Trig();
+    void CouplingAC();
+    void CouplingDC();
+    void TriggerSource();
+    void PeakPolarity();
+    void Slope();
+    void StepDelay(int direction);
+    void DelayUp();
+    void DelayDown();
+    void StepThreshold(int direction);
+    void ThresholdDown();
+    void ThresholdUp();
+    void ToleranceDown();
+    void ToleranceUp();
+    void SelectFilter(int index);
+    void FilterLP2();
+    void FilterLP4();
+    void FilterLP6();
+    void FilterHP2();
+    void FilterBP2();
+    void FilterAwt();
+    void Auto();
+    void LevelFormat(int button);
+    void SetLoadOk();
+    void RefSet();
+    void RefClr();
+    void MsHz();
+    void Cursor();
+    void Grid();
+    void TraceColor();
+    void StorePers();
+    void StoreClr();
+    void Zero();
+    void StepPosition(int32_t& position, int direction);
+    void LeftPositionUp();
+    void LeftPositionDown();
+    void RightPositionUp();
+    void RightPositionDown();
+    void PrintBW();
+    void PrintGrid();
+    void Title();
+    void Min();
+    void Off();
+
     ScopeState& s_;
     PanelView& panel_;
     Screen& screen_;
