@@ -73,10 +73,9 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
       s_(MakeScopeState()),
       picture1_(qApp->devicePixelRatio()),
       picture3_(qApp->devicePixelRatio()),
-      capture_(systemInput
-                   ? std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_)
-                   : std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_,
-                                                   std::move(input))),
+      capture_(systemInput ? std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_)
+                           : std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_,
+                                                           std::move(input))),
       logic_(*s_, panel_, screen_, messages_, *this, *capture_) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
@@ -241,7 +240,9 @@ void Scopeform::OnScreenPointer(int buttons, double x, double y) {
     Mirror();
 }
 
-void Scopeform::OnTitleStripPress(double x, double y) { logic_.TitleStripDown(x, y); }
+void Scopeform::OnTitleStripPress(double x, double y) {
+    logic_.TitleStripDown(x, y);
+}
 
 void Scopeform::OnTitleStripMove(int buttons, double x, double y) {
     if (const std::optional<TwipsOffset> offset = logic_.TitleStripMove(buttons, x, y))
@@ -254,7 +255,9 @@ void Scopeform::OnKey(int keyCode) {
     Mirror();
 }
 
-void Scopeform::Minimize() { showMinimized(); }
+void Scopeform::Minimize() {
+    showMinimized();
+}
 
 // The window carries no task bar entry, so closing it need not end the program by itself.
 void Scopeform::CloseWindow() {

@@ -24,10 +24,13 @@ class QLineEdit;
 class Lamp;
 class ScreenView;
 
-class Scopeform : public QWidget {
+class Scopeform : public QWidget, private WindowHost {
     Q_OBJECT
   public:
+    // Captures from the system's sound inputs.
     explicit Scopeform(QWidget* parent = nullptr);
+    // Captures from the given input (tests).
+    explicit Scopeform(std::unique_ptr<SoundInput> input, QWidget* parent = nullptr);
     ~Scopeform() override;
 
     // Start-up: shows the window, runs the panel's start-up and gives the title line the focus.
