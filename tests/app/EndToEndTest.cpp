@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "panel/FaceLayout.h"
-#include "support/SettingsLines.h"
 
 namespace {
 
@@ -60,9 +59,11 @@ TEST(EndToEnd, OffButtonEndsTheProgramAndWritesTheSettingsOfAFirstStart) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
-    QFile file(config.filePath("qm7104/tamrikinit"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), JoinSettingsLines(FirstStartSettingsLines()));
+    QFile written(config.filePath("qm7104/tamrikinit"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile expected(QM_TEST_DATA_DIR "/tamrikinit-first-start");
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected.readAll());
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ struct ClickCase {
     std::function<void(ScopeformTest&)> check;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.control << " button " << c.button;
+}
+
 class ScopeformClickTest : public ScopeformTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(ScopeformClickTest, ClickAtTheButtonsMiddle) {
@@ -379,6 +383,10 @@ struct StartCase {
     std::vector<std::pair<int, std::string>> settings;
     std::function<void(ScopeformTest&)> check;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScopeformStartTest : public ScopeformTest, public ::testing::WithParamInterface<StartCase> {};
 
