@@ -12,7 +12,7 @@ struct Segment {
 };
 
 class RecordingSurface : public Surface {
-public:
+  public:
     void drawLine(double x1, double y1, double x2, double y2, Color color) override {
         segments.push_back({x1, y1, x2, y2, color});
     }
