@@ -1,0 +1,71 @@
+#pragma once
+// The capture loop, driven by events rather than by waiting: Start opens the input and queues the
+// one buffer; each time the device reports it done, the buffer is copied into samples, swept, and
+// queued again with bufferBytes read afresh. Stop (or a stalled device) closes the input and draws
+// the final sweep. Called on the UI thread only; the platform glue calls OnBufferDone when the
+// device reports a buffer done and OnStalled when none has been done for kStallMilliseconds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
+#include "panel/PanelView.h"
+#include "panel/ScopeState.h"
+#include "platform/MessageBox.h"
+#include "platform/SoundInput.h"
+
+class CaptureLoop : public CaptureCommands {
+  public:
+    using SweepFunction = std::function<void(ScopeState&, PanelView&, Screen&)>;
+
+    // A device that has delivered no buffer for this long is taken as gone.
+    static constexpr int kStallMilliseconds = 2000;
+
+    CaptureLoop(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
+                SoundInput& input, SweepFunction sweep = doscope);
+    // Closes an open input (its capture thread ends with it); touches nothing else.
+    ~CaptureLoop() override;
+    CaptureLoop(const CaptureLoop&) = delete;
+    CaptureLoop& operator=(const CaptureLoop&) = delete;
+
+    // Does nothing while already capturing.
+    void Start() override;
+    void Stop() override;
+    void CloseInput() override;
+
+    // The device reported the queued buffer done. Stale reports (after Stop, or for a buffer not
+    // yet done) are ignored. Returns whether a buffer was taken and swept.
+    bool OnBufferDone();
+    // No buffer done for kStallMilliseconds: close the input and return to the stopped state.
+    void OnStalled();
+
+    bool Capturing() const { return waveIn_ != kNoWaveIn; }
+    // Size of the buffer now queued, in bytes (0 when none is).
+    int32_t QueuedBytes() const { return queuedBytes_; }
+
+    // The size the next buffer is queued with: bufferBytes kept inside the sample array and to
+    // whole frames, since a loaded display file may have set it to any count.
+    static int32_t CaptureBytes(int32_t bufferBytes);
+
+  private:
+    void QueueBuffer();
+    // Resets and closes the device; true when one was open (the loop has ended).
+    bool CloseDevice();
+    void EndCapture();
+
+    ScopeState& s_;
+    PanelView& panel_;
+    Screen& screen_;
+    MessageBox& messages_;
+    SoundInput& input_;
+    SweepFunction sweep_;
+    WaveFormat waveFormat_;
+    WaveInHandle waveIn_ = kNoWaveIn;
+    int32_t queuedBytes_ = 0;
+};
+
+// The input devices' display names in device-number order (an entry's index is its number).
+std::vector<std::string> InputDeviceNames(SoundInput& input);
