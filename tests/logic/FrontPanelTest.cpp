@@ -712,14 +712,16 @@ TEST_F(FrontPanelTest, OffClosesEvenWhenTheFileCannotBeWritten) {
 TEST_F(FrontPanelTest, CursorDragMovesOneCursorAndDrawsBothLines) {
     Start();
     front.Click("Label40");  // cursors on
-    picture1.segments.clear();
-    int sweepsBefore = Sweeps();
+    // Every sweep rewrites the timebase caption; a drag must not sweep.
+    view.Label8.text = "no sweep";
+    int backgrounds = picture1.backgroundsFromOther;
 
     // Cut to hundredths first: 2500.509 -> 2500.5 -> 2500 (half to even), not 2501.
     front.ScreenPointerMove(1, 2500.509, 100);
     EXPECT_EQ(s.cursor1X, 2500);
     EXPECT_EQ(s.cursor2X, 3000);
-    EXPECT_EQ(picture1.backgroundsFromOther, 1);
+    EXPECT_EQ(picture1.backgroundsFromOther, backgrounds + 1);
+    // Only the two new lines are left: the old cursor lines went with the drawing layer.
     ASSERT_EQ(picture1.segments.size(), 2u);
     EXPECT_EQ(picture1.segments[0].x1, 2500);
     EXPECT_EQ(picture1.segments[1].x1, 3000);
@@ -732,14 +734,13 @@ TEST_F(FrontPanelTest, CursorDragMovesOneCursorAndDrawsBothLines) {
     EXPECT_EQ(view.Text15.text.substr(view.Text15.text.size() - 3), " Hz");
 
     // The right button moves the second cursor, and its line comes first.
-    picture1.segments.clear();
     front.ScreenPointerMove(2, 4001.5, 100);
     EXPECT_EQ(s.cursor2X, 4002);
     EXPECT_EQ(s.cursor1X, 2500);
     ASSERT_EQ(picture1.segments.size(), 2u);
     EXPECT_EQ(picture1.segments[0].x1, 4002);
     EXPECT_EQ(picture1.segments[1].x1, 2500);
-    EXPECT_EQ(Sweeps(), sweepsBefore);
+    EXPECT_EQ(view.Label8.text, "no sweep");
 }
 
 TEST_F(FrontPanelTest, CursorModeWithoutOneButtonOnlyRewritesTheReadout) {
@@ -747,16 +748,19 @@ TEST_F(FrontPanelTest, CursorModeWithoutOneButtonOnlyRewritesTheReadout) {
     front.Click("Label40");
     s.cursorFormat = 1;
     picture1.segments.clear();
+    int clears = picture1.clears;
+    int backgrounds = picture1.backgroundsFromOther;
     for (int buttons : {0, 3, 4}) {
         view.Text15.text = "stale";
         front.ScreenPointerMove(buttons, 5000, 100);
         EXPECT_EQ(s.cursor1X, 1000);
         EXPECT_EQ(s.cursor2X, 3000);
         EXPECT_EQ(s.pointerX, 5000);
-        EXPECT_NE(view.Text15.text, "stale") << buttons;
+        EXPECT_EQ(view.Text15.text, "10.796 ms") << buttons;
     }
     EXPECT_TRUE(picture1.segments.empty());
-    EXPECT_EQ(picture1.backgroundsFromOther, 0);
+    EXPECT_EQ(picture1.clears, clears);
+    EXPECT_EQ(picture1.backgroundsFromOther, backgrounds);
 }
 
 TEST_F(FrontPanelTest, ThresholdDrag) {
