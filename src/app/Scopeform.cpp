@@ -1,7 +1,229 @@
 #include "app/Scopeform.h"
 
-Scopeform::Scopeform(QWidget* parent) : QWidget(parent) {
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+
+#include "app/FacePainter.h"
+#include "app/FaceWidgets.h"
+#include "app/KeyCodes.h"
+
+namespace {
+
+QString Str(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QRect PixelGeometry(const TwipsRect& r) {
+    return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
+                 r.height / kTwipsPerPixel);
+}
+
+Qt::Alignment AlignmentOf(Align a) {
+    switch (a) {
+        case Align::Left:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case Align::Center:
+            break;
+    }
+    return Qt::AlignCenter;
+}
+
+// Colours, font and alignment of a caption or box from its table entry.
+void Style(QWidget* w, const FaceControl& c) {
+    w->setObjectName(Str(c.name));
+    w->setGeometry(PixelGeometry(c.rect));
+    w->setFont(ToQFont(c.font));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(c.fore));
+    pal.setColor(QPalette::Text, ToQColor(c.fore));
+    pal.setColor(QPalette::Window, ToQColor(c.back));
+    pal.setColor(QPalette::Base, ToQColor(c.back));
+    w->setPalette(pal);
+    w->setAutoFillBackground(!c.transparent);
+}
+
+bool SetText(QLabel* w, const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    if (w->text() == q) return false;
+    w->setText(q);
+    return true;
+}
+
+void SetVisible(QWidget* w, bool visible) {
+    if (w->isVisibleTo(w->parentWidget()) != visible) w->setVisible(visible);
+}
+
+}  // namespace
+
+Scopeform::Scopeform(QWidget* parent) : QWidget(parent), s_(MakeScopeState()) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
-    resize(794, 527);
+    // A skinned face without a frame, and no task bar button of its own.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    BuildFace();
+    // Key preview: the window hears every key before the focused control does.
+    qApp->installEventFilter(this);
+}
+
+Scopeform::~Scopeform() {
+    qApp->removeEventFilter(this);
+}
+
+void Scopeform::BuildFace() {
+    face_ = PaintFace(devicePixelRatioF());
+    std::vector<std::pair<std::string_view, QWidget*>> frames;
+    auto parentOf = [&](const FaceControl& c) -> QWidget* {
+        for (auto& [name, w] : frames)
+            if (name == c.parent) return w;
+        return this;
+    };
+
+    for (const FaceControl& c : FaceControls()) {
+        switch (c.kind) {
+            case FaceKind::ClickArea:
+            case FaceKind::MouseDownArea: {
+                auto* area = new ClickArea(c, parentOf(c));
+                connect(area, &ClickArea::clicked, this, &Scopeform::OnClick);
+                connect(area, &ClickArea::pressed, this, &Scopeform::OnMouseDown);
+                break;
+            }
+            case FaceKind::Lamp: {
+                auto* lamp = new Lamp(c, parentOf(c));
+                lamps_.push_back({lamp, c.lamp});
+                break;
+            }
+            case FaceKind::Caption:
+            case FaceKind::Box: {
+                auto* label = new QLabel(Str(c.text), parentOf(c));
+                Style(label, c);
+                label->setAlignment(AlignmentOf(c.align));
+                label->setWordWrap(!c.parent.empty());
+                if (c.caption) labels_.push_back({label, c.caption});
+                break;
+            }
+            case FaceKind::EntryBox: {
+                auto* entry = new QLineEdit(Str(c.text), parentOf(c));
+                Style(entry, c);
+                entry->setFrame(!c.parent.empty());
+                entry->setAlignment(AlignmentOf(c.align));
+                entries_.push_back({entry, c.caption});
+                // What the user types is the box's text for the logic (the printout's title,
+                // the load impedance).
+                Caption PanelView::*field = c.caption;
+                connect(entry, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+                    (panel_.*field).text = text.toStdString();
+                });
+                if (c.name == "Text1") text1_ = entry;
+                break;
+            }
+            case FaceKind::Button: {
+                auto* button = new QPushButton(Str(c.text), parentOf(c));
+                button->setObjectName(Str(c.name));
+                button->setGeometry(PixelGeometry(c.rect));
+                const QString name = Str(c.name);
+                connect(button, &QPushButton::clicked, this, [this, name] { OnClick(name); });
+                break;
+            }
+            case FaceKind::Frame: {
+                auto* frame = new QGroupBox(Str(c.text), this);
+                Style(frame, c);
+                frame->hide();
+                frames.push_back({c.name, frame});
+                frame1_ = frame;
+                break;
+            }
+            case FaceKind::Screen:
+                screen_ = new ScreenView(c, this);
+                connect(screen_, &ScreenView::pointerMoved, this, &Scopeform::OnScreenPointer);
+                break;
+            case FaceKind::TitleStrip: {
+                auto* strip = new TitleStrip(c, this);
+                connect(strip, &TitleStrip::pressedAt, this, &Scopeform::OnTitleStripPress);
+                connect(strip, &TitleStrip::movedTo, this, &Scopeform::OnTitleStripMove);
+                break;
+            }
+            case FaceKind::Legend:
+            case FaceKind::Group:
+            case FaceKind::Bezel:
+                break;  // painted on the face only
+        }
+    }
+    // The title line lies over the top edge of the screen.
+    if (text1_) text1_->raise();
+    if (frame1_) frame1_->raise();
+}
+
+void Scopeform::Start() {
+    show();
+    activateWindow();
+    if (text1_) text1_->setFocus();
+    Mirror();
+}
+
+void Scopeform::Mirror() {
+    for (auto& [lamp, field] : lamps_) lamp->setLampColor(panel_.*field);
+    for (auto& [label, field] : labels_) {
+        const Caption& c = panel_.*field;
+        SetText(label, c.text);
+        SetVisible(label, c.visible);
+    }
+    for (auto& [entry, field] : entries_) {
+        const Caption& c = panel_.*field;
+        const QString text = QString::fromStdString(c.text);
+        if (entry->text() != text) entry->setText(text);
+        SetVisible(entry, c.visible);
+    }
+    if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
+    if (screen_) screen_->update();
+}
+
+void Scopeform::paintEvent(QPaintEvent*) {
+    // The face is kept as a ready image; it is painted again only for another pixel ratio.
+    if (face_.devicePixelRatio() != devicePixelRatioF()) face_ = PaintFace(devicePixelRatioF());
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x2A, 0x2C, 0x30));
+    p.drawImage(QPointF(0, 0), face_);
+}
+
+bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // A key the focused control ignores travels on to its parents; it was heard already.
+        const bool travelling = e == lastKey_ && lastKeyTarget_ && lastKeyTarget_->parent() == w;
+        lastKey_ = e;
+        lastKeyTarget_ = watched;
+        if (w->window() == this && !travelling)
+            OnKey(QtKeyToKeyCode(static_cast<QKeyEvent*>(e)->key()));
+    }
+    return false;  // never consumed: the focused control still receives the key
+}
+
+void Scopeform::OnClick(const QString&) {
+    Mirror();
+}
+
+void Scopeform::OnMouseDown(const QString&, int) {
+    Mirror();
+}
+
+void Scopeform::OnScreenPointer(int, double, double) {
+    Mirror();
+}
+
+void Scopeform::OnTitleStripPress(double, double) {}
+
+void Scopeform::OnTitleStripMove(int, double, double) {}
+
+void Scopeform::OnKey(int) {
+    Mirror();
 }

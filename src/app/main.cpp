@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
     SetScreenDecimalSeparator(QLocale().decimalPoint().at(0).toLatin1());
 
     Scopeform window;
-    window.show();
+    window.Start();
     return app.exec();
 }

@@ -1,15 +1,21 @@
 #include "engine/Sweep.h"
 
-#include "panel/TextForms.h"
+#include "engine/Render.h"
+#include "engine/Trigger.h"
 
-void Update(ScopeState& s, PanelView& panel) {
-    double value = 10000.0 / 16384.0 * 30.0 / s.zoom;
-    s.msPerDivText = FirstChars(GeneralText(value), 4);
-    panel.Label8.text = s.msPerDivText + " ms/div";
-}
-
-// The stages arrive with the engine; until then a sweep only sets the timebase caption.
+// Extraction, levels, autoranges, cursors and frequency join the sweep as they land.
 void doscope(ScopeState& s, PanelView& panel, Screen& screen) {
-    (void)screen;
+    TriggerSearch(s);
     Update(s, panel);
+    PrepareScreen(s, screen.picture1, screen.picture3);
+    ComputeAcOffsets(s);
+    SetSweepWindow(s);
+    DrawTraces(s, screen.picture1);
+    ClearTriggerCandidates(s);
+
+    s.peakMaxLeft = 0;
+    s.peakMinLeft = 0;
+    s.peakMaxRight = 0;
+    s.peakMinRight = 0;
+    s.trigNotFound = 0;
 }

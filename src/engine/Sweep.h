@@ -1,6 +1,7 @@
 #pragma once
 // The sweep: turns whatever the sample buffer holds into the screen and its read-outs.
 
+#include "engine/Render.h"
 #include "panel/PanelView.h"
 #include "panel/ScopeState.h"
 #include "platform/Surface.h"
@@ -13,6 +14,3 @@ struct Screen {
 
 // One full sweep over ScopeState::samples under the current settings.
 void doscope(ScopeState& s, PanelView& panel, Screen& screen);
-
-// The timebase caption: msPerDivText and Label8.
-void Update(ScopeState& s, PanelView& panel);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts the instrument under a private X server with fresh settings, presses Start, waits a
+# second and saves the face as docs/face.png. Usage: scripts/screenshot.sh [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-docs/face.png}"
+exe="${QM_EXECUTABLE:-build/qm7104}"
+
+if ! command -v import >/dev/null || ! command -v xdotool >/dev/null || ! command -v xvfb-run >/dev/null; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+        imagemagick xdotool xvfb xauth
+fi
+[ -x "$exe" ] || bash scripts/build.sh
+
+config="$(mktemp -d)"
+trap 'rm -rf "$config"' EXIT
+mkdir -p "$(dirname "$out")"
+
+XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    "$1" & pid=$!
+    for _ in $(seq 100); do
+        win=$(xdotool search --name "^QM-7104$" 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || { echo "the window did not appear" >&2; kill $pid; exit 1; }
+    xdotool windowmove "$win" 0 0
+    sleep 0.5
+    # Start: the centre of its click area (345, 840, 735, 375 twips).
+    xdotool mousemove --window "$win" 47 68 click 1
+    sleep 1
+    xdotool mousemove 900 700
+    import -window root -crop 794x527+0+0 +repage "$2"
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+' _ "$exe" "$out"
+echo "saved $out"

@@ -1,0 +1,18 @@
+#pragma once
+// Message boxes of the logic shown as modal Qt message boxes with one OK button.
+// UI thread only.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/MessageBox.h"
+
+class QtMessageBox : public MessageBox {
+  public:
+    // The boxes are centred over `parent` (may be null).
+    explicit QtMessageBox(QWidget* parent = nullptr) : parent_(parent) {}
+    void show(const std::string& text, const std::string& title, MessageIcon icon) override;
+
+  private:
+    QPointer<QWidget> parent_;
+};

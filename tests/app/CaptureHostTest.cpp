@@ -1,0 +1,101 @@
+#include "app/CaptureHost.h"
+
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <thread>
+
+#include "support/FakeMessageBox.h"
+#include "support/FakeSoundInput.h"
+#include "support/RecordingSurface.h"
+
+namespace {
+
+class CaptureHostTest : public ::testing::Test {
+  protected:
+    CaptureHostTest() {
+        s->bufferBytes = 16384;
+        s->zoom = 4;
+    }
+
+    std::unique_ptr<ScopeState> s = MakeScopeState();
+    PanelView panel;
+    RecordingSurface picture1, picture3;
+    Screen screen{picture1, picture3};
+    FakeMessageBox messages;
+};
+
+TEST_F(CaptureHostTest, BufferDoneOnTheDeviceThreadIsSweptOnTheUiThread) {
+    auto owned = std::make_unique<FakeSoundInput>();
+    FakeSoundInput& input = *owned;
+    CaptureHost host(*s, panel, screen, messages, std::move(owned));
+    QSignalSpy swept(&host, &CaptureHost::swept);
+
+    host.Start();
+    ASSERT_TRUE(host.Capturing());
+    EXPECT_EQ(swept.count(), 0);
+    std::thread device([&] { input.Complete(321); });
+    device.join();
+    // Nothing is touched before the UI thread runs the queued report.
+    EXPECT_EQ(s->samples[0], 0);
+    ASSERT_TRUE(swept.wait(1000));
+    EXPECT_EQ(swept.count(), 1);
+    EXPECT_EQ(s->samples[0], 321);
+    EXPECT_EQ(s->samples[8191], 321);
+    EXPECT_EQ(s->samples[8192], 0);
+    EXPECT_EQ(input.queuedBytes.size(), 2u);
+
+    host.Stop();
+    EXPECT_EQ(swept.count(), 2);  // the final sweep
+    EXPECT_FALSE(input.IsOpen());
+    EXPECT_EQ(panel.Text28, kLampOff);
+}
+
+TEST_F(CaptureHostTest, DeviceThatStopsDeliveringIsClosedAfterTwoSeconds) {
+    auto owned = std::make_unique<FakeSoundInput>();
+    FakeSoundInput& input = *owned;
+    CaptureHost host(*s, panel, screen, messages, std::move(owned));
+    QSignalSpy swept(&host, &CaptureHost::swept);
+
+    QElapsedTimer clock;
+    clock.start();
+    host.Start();
+    ASSERT_TRUE(swept.wait(4000));
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_FALSE(host.Capturing());
+    EXPECT_FALSE(input.IsOpen());
+    EXPECT_EQ(s->running, 0);
+    EXPECT_EQ(panel.Text28, kLampOff);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturing) {
+    QElapsedTimer clock;
+    {
+        CaptureHost host(*s, panel, screen, messages);
+        std::vector<std::string> names = host.InputDeviceNames();
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.back(), "QM-7104 test signal");
+        s->deviceId = static_cast<int32_t>(names.size()) - 1;
+        QSignalSpy swept(&host, &CaptureHost::swept);
+        host.Start();
+        ASSERT_TRUE(messages.shown.empty());
+        ASSERT_EQ(s->running, 1);
+        while (swept.count() < 3) ASSERT_TRUE(swept.wait(1000));
+        int16_t leftPeak = 0, rightPeak = 0;
+        for (int i = 0; i < 8192; i += 2) {
+            leftPeak = std::max(leftPeak, s->samples[i]);
+            rightPeak = std::max(rightPeak, s->samples[i + 1]);
+        }
+        EXPECT_NEAR(leftPeak, 16384, 70);
+        EXPECT_NEAR(rightPeak, 8192, 70);
+        EXPECT_TRUE(host.Capturing());
+        clock.start();
+        // The window closes while capturing: the host goes with it and joins the thread.
+    }
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/PortAudioInput.h"
+#include "platform/audio/TestSignal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Sign changes from negative to non-negative, a frequency estimate over a whole second.
+int RisingCrossings(const std::vector<int16_t>& v, int channel) {
+    int n = 0;
+    for (size_t i = 2 + channel; i < v.size(); i += 2)
+        if (v[i - 2] < 0 && v[i] >= 0) ++n;
+    return n;
+}
+
+TEST(TestSignal, SineLeftSquareRightWithALittleNoise) {
+    TestSignal signal;
+    std::vector<int16_t> v(2 * 44100);
+    signal.Generate(v.data(), 44100);
+    EXPECT_NEAR(RisingCrossings(v, 0), 1000, 2);
+    EXPECT_NEAR(RisingCrossings(v, 1), 250, 2);
+    int16_t leftMax = 0;
+    for (size_t i = 0; i < v.size(); i += 2) leftMax = std::max(leftMax, v[i]);
+    EXPECT_NEAR(leftMax, 16384, 70);
+    bool noisy = false;
+    for (size_t i = 1; i < v.size(); i += 2) {
+        ASSERT_NEAR(std::abs(v[i]), 8192, 64) << i;
+        noisy |= std::abs(v[i]) != 8192;
+    }
+    EXPECT_TRUE(noisy);
+}
+
+TEST(TestSignal, PhaseRunsOnAcrossBuffers) {
+    TestSignal whole, pieces;
+    std::vector<int16_t> a(2 * 9000), b(2 * 9000);
+    whole.Generate(a.data(), 9000);
+    pieces.Generate(b.data(), 4096);
+    pieces.Generate(b.data() + 2 * 4096, 8);
+    pieces.Generate(b.data() + 2 * 4104, 9000 - 4104);
+    EXPECT_EQ(a, b);
+}
+
+class PortAudioInputTest : public ::testing::Test {
+  protected:
+    PortAudioInputTest() {
+        input.setDoneHandler([this] {
+            std::lock_guard lock(mutex);
+            ++doneCalls;
+            doneAt = Clock::now();
+            cv.notify_all();
+        });
+    }
+    bool WaitDone(int calls, milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, limit, [&] { return doneCalls >= calls; });
+    }
+    int32_t TestSignalId() { return input.deviceCount() - 1; }
+
+    PortAudioInput input;
+    std::mutex mutex;
+    std::condition_variable cv;
+    int doneCalls = 0;
+    Clock::time_point doneAt;
+};
+
+TEST_F(PortAudioInputTest, TestSignalIsListedLastAndOthersHaveNames) {
+    int32_t n = input.deviceCount();
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(input.deviceName(n - 1), "QM-7104 test signal");
+    for (int32_t id = 0; id < n; ++id) EXPECT_FALSE(input.deviceName(id).empty()) << id;
+    EXPECT_EQ(input.deviceName(n), "");
+    EXPECT_EQ(input.deviceName(-1), "");
+}
+
+TEST_F(PortAudioInputTest, DevicesThatDoNotOpenGiveNoHandle) {
+    int32_t n = input.deviceCount();
+    WaveFormat eightBit;
+    eightBit.bitsPerSample = 8;
+    eightBit.blockAlign = 2;
+    EXPECT_EQ(input.open(n, WaveFormat{}), kNoWaveIn);
+    EXPECT_EQ(input.open(-1, WaveFormat{}), kNoWaveIn);
+    EXPECT_EQ(input.open(n - 1, eightBit), kNoWaveIn);
+    // Calls with no handle are harmless.
+    input.start(kNoWaveIn);
+    input.addBuffer(kNoWaveIn, 16384);
+    EXPECT_FALSE(input.isDone(kNoWaveIn));
+    input.reset(kNoWaveIn);
+    input.close(kNoWaveIn);
+}
+
+TEST_F(PortAudioInputTest, TestSignalBufferIsDoneAfterItsRecordingTime) {
+    WaveInHandle h = input.open(TestSignalId(), WaveFormat{});
+    ASSERT_NE(h, kNoWaveIn);
+    input.start(h);
+    for (int32_t bytes : {16384, 32768}) {
+        auto queuedAt = Clock::now();
+        input.addBuffer(h, bytes);
+        EXPECT_FALSE(input.isDone(h));
+        int expectedCalls = doneCalls + 1;
+        ASSERT_TRUE(WaitDone(expectedCalls, milliseconds(2000))) << bytes;
+        auto took = std::chrono::duration<double, std::milli>(doneAt - queuedAt).count();
+        double recording = bytes / 4 / 44.1;  // 92.9 or 185.8 ms
+        EXPECT_GE(took, recording - 1) << bytes;
+        EXPECT_LT(took, recording + 150) << bytes;
+        EXPECT_TRUE(input.isDone(h));
+
+        std::vector<int16_t> data(static_cast<size_t>(bytes / 2), 0);
+        EXPECT_EQ(input.takeBuffer(h, data.data(), data.size()), data.size());
+        EXPECT_FALSE(input.isDone(h));  // handed back
+        int16_t peak = *std::max_element(data.begin(), data.end());
+        EXPECT_NEAR(peak, 16384, 70);
+    }
+    input.close(h);
+}
+
+TEST_F(PortAudioInputTest, ResetReturnsTheQueuedBufferAndCloseEndsTheThreadAtOnce) {
+    WaveInHandle h = input.open(TestSignalId(), WaveFormat{});
+    ASSERT_NE(h, kNoWaveIn);
+    input.start(h);
+    input.addBuffer(h, 32768);
+    auto before = Clock::now();
+    input.reset(h);
+    EXPECT_TRUE(input.isDone(h));
+    input.close(h);
+    EXPECT_LT(Clock::now() - before, milliseconds(100));
+    EXPECT_FALSE(input.isDone(h));  // the handle is gone
+    // The device opens again after a close.
+    WaveInHandle again = input.open(TestSignalId(), WaveFormat{});
+    EXPECT_NE(again, kNoWaveIn);
+    EXPECT_NE(again, h);
+}
+
+}  // namespace
