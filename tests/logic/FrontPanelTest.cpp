@@ -645,8 +645,9 @@ TEST_F(FrontPanelTest, VerticalPositionLadders) {
 
 TEST_F(FrontPanelTest, StoreClearAndWindowCommands) {
     Start();
+    int cleared = picture1.backgroundsCleared;
     front.Click("Label12");
-    EXPECT_EQ(picture1.backgroundsCleared, 1);
+    EXPECT_EQ(picture1.backgroundsCleared, cleared + 1);
     front.Click("Label52");
     EXPECT_FALSE(view.Text1.visible);
     front.Click("Label52");
