@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,17 +16,12 @@
 #include "support/FakeMessageBox.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingSurface.h"
+#include "support/SettingsLines.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file Off writes after a first start without one, by line number (1 to 50).
-const std::vector<std::string> kFirstStartSettings = {
-    "5", "1",   "0", "0",  "\"\"", "0", "0",  "0",    "0",    "0", "1",    "",     "0",
-    "1", "1",   "0", "0",  "0",    "0", "0",  "-220", "-220", "0", "1000", "3000", "0",
-    "5", "0",   "0", "0",  "0",    "0", "0",  "0",    "0",    "0", "0",    "0",    "0",
-    "0", "100", "8", "60", "0",    "0", "60", "0",    "0",    "0", "0"};
 
 // Mode lamps Left, Right, Dual, XY, L+R as a string of 1 (red) and 0 (blue).
 std::string ModeLamps(const PanelView& v) {
@@ -41,12 +34,10 @@ class FrontPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old) oldConfigHome = old;
         hadConfigHome = old != nullptr;
-        std::string pattern = (fs::temp_directory_path() / "qm-panel-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        configHome = pattern;
-        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        if (old) oldConfigHome = old;
+        ASSERT_FALSE(configHome.path().empty());
+        setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
     }
 
     void TearDown() override {
@@ -54,18 +45,15 @@ class FrontPanelTest : public ::testing::Test {
             setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(configHome, ignored);
     }
 
     // Writes a settings file: the first-start lines with some replaced (line number -> text).
     void WriteSettings(const std::map<int, std::string>& changed) {
-        std::vector<std::string> lines = kFirstStartSettings;
+        std::vector<std::string> lines = FirstStartSettingsLines();
         for (const auto& [line, text] : changed) lines.at(line - 1) = text;
         fs::path path = DefaultSettingsPath();
         fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines) out << line << "\r\n";
+        TempFolder::WriteAll(path.string(), JoinSettingsLines(lines));
     }
 
     // Starts the panel and forgets what start-up drew, so that tests see their command only.
@@ -90,7 +78,7 @@ class FrontPanelTest : public ::testing::Test {
     FrontPanel front{s, view, screen, messages, window, capture};
 
     int startupSweeps = 0;
-    std::string configHome;
+    TempFolder configHome;
     std::string oldConfigHome;
     bool hadConfigHome = false;
 };
@@ -687,19 +675,17 @@ TEST_F(FrontPanelTest, OffWhenStoppedSavesAndCloses) {
     front.Click("Label44");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(s.settingsPath, DefaultSettingsPath());
-    std::ifstream in(DefaultSettingsPath(), std::ios::binary);
-    ASSERT_TRUE(in.good());
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 50u);
-    EXPECT_EQ(lines[0], "25\r");
+    // The first-start file, with the zoom changed since.
+    std::vector<std::string> lines = FirstStartSettingsLines();
+    lines[0] = "25";
+    EXPECT_EQ(TempFolder::ReadAll(DefaultSettingsPath()), JoinSettingsLines(lines));
     EXPECT_EQ(capture.inputsClosed, 1);
     EXPECT_EQ(window.closed, 1);
 }
 
 TEST_F(FrontPanelTest, OffClosesEvenWhenTheFileCannotBeWritten) {
     // A plain file where the settings folder belongs.
-    std::ofstream(fs::path(configHome) / "qm7104") << "x";
+    TempFolder::WriteAll(configHome.file("qm7104"), "x");
     Start();
     front.Click("Label44");
     EXPECT_EQ(capture.inputsClosed, 1);
