@@ -41,6 +41,15 @@ int ButtonSet(Qt::MouseButtons buttons) {
            (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
+void FitReadout(QLabel* box, const QFont& designFont) {
+    QFont font = designFont;
+    const int room = box->width() - 2;
+    auto fits = [&] { return QFontMetrics(font).horizontalAdvance(box->text()) <= room; };
+    if (!fits()) font.setFamilies({"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
+    while (font.pixelSize() > 6 && !fits()) font.setPixelSize(font.pixelSize() - 1);
+    if (font != box->font()) box->setFont(font);
+}
+
 ClickArea::ClickArea(const FaceControl& control, QWidget* parent)
     : QWidget(parent), kind_(control.kind) {
     Place(this, control);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,9 @@
 int ButtonSet(Qt::MouseButtons buttons);
 // One button as the instrument counts it (0 for others).
 int ButtonCode(Qt::MouseButton button);
+
+// A read-out box's text in its design font, or smaller where a long number would not fit.
+void FitReadout(QLabel* box, const QFont& designFont);
 
 // A transparent area over a painted button. A Click area reports a left click (press and
 // release over it); a MouseDown area reports every press with its button.

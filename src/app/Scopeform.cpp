@@ -126,6 +126,7 @@ void Scopeform::BuildFace() {
                 label->setAlignment(AlignmentOf(c.align));
                 label->setWordWrap(!c.parent.empty());
                 if (c.caption) labels_.push_back({label, c.caption});
+                if (c.kind == FaceKind::Box) readouts_.push_back({label, label->font()});
                 break;
             }
             case FaceKind::EntryBox: {
@@ -198,8 +199,10 @@ void Scopeform::Mirror() {
     for (auto& [lamp, field] : lamps_) lamp->setLampColor(panel_.*field);
     for (auto& [label, field] : labels_) {
         const Caption& c = panel_.*field;
-        SetText(label, c.text);
         SetVisible(label, c.visible);
+        if (!SetText(label, c.text)) continue;
+        for (const auto& [box, font] : readouts_)
+            if (box == label) FitReadout(box, font);
     }
     for (auto& [entry, field] : entries_) {
         const Caption& c = panel_.*field;

@@ -3,6 +3,7 @@
 // events into calls of the front panel's logic and mirrors PanelView back into the widgets.
 // Wiring only. Lives on the UI thread and owns ScopeState.
 
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -81,6 +82,7 @@ class Scopeform : public QWidget, private WindowHost {
     };
     std::vector<Mirrored<Lamp, Color>> lamps_;
     std::vector<Mirrored<QLabel, Caption>> labels_;
+    std::vector<std::pair<QLabel*, QFont>> readouts_;  // boxes whose text shrinks to fit
     std::vector<Mirrored<QLineEdit, Caption>> entries_;
     QWidget* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;

@@ -217,6 +217,16 @@ TEST_F(ScopeformTest, ZoomUpFromAnOffLadderValueAndGainUpToItsLimit) {
     EXPECT_EQ(Text("Text20"), "256");
 }
 
+TEST_F(ScopeformTest, LongReadoutsShrinkToFitTheirBox) {
+    Open();
+    for (int i = 0; i < 6; ++i) ClickAt("Label7");
+    auto* box = Widget<QLabel>("Text20");
+    ASSERT_EQ(box->text(), "0.015625");
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width());
+    ClickAt("Label5");
+    EXPECT_EQ(box->text(), "0.03125");
+}
+
 TEST_F(ScopeformTest, DualAndXyLampSequences) {
     Open();
     struct Step {
