@@ -254,7 +254,7 @@ QFont ToQFont(const FaceFont& font) {
     if (font.family == "Legend" || font.family == "Arial")
         f.setFamilies({"Nimbus Sans", "Liberation Sans", "DejaVu Sans"});
     else
-        f.setFamilies({"DejaVu Sans", "Nimbus Sans"});
+        f.setFamilies({"Nimbus Sans", "DejaVu Sans"});
     // Points at 96 dpi: the face is laid out in pixels whatever the screen's dpi.
     f.setPixelSize(std::max(1, int(std::lround(font.points * 96.0 / 72.0))));
     f.setBold(font.bold);

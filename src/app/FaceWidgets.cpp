@@ -130,11 +130,19 @@ TitleStrip::TitleStrip(const FaceControl& control, QWidget* parent) : QWidget(pa
     setCursor(Qt::SizeAllCursor);
 }
 
+// The window moves while it is dragged, and the window system may still report a pointer
+// position relative to where it was; the global position and our own idea of where the strip
+// lies now never disagree.
+QPointF TitleStrip::Local(const QMouseEvent* e) const {
+    return e->globalPosition() - QPointF(mapToGlobal(QPoint(0, 0)));
+}
+
 void TitleStrip::mousePressEvent(QMouseEvent* e) {
-    emit pressedAt(e->position().x() * kTwipsPerPixel, e->position().y() * kTwipsPerPixel);
+    const QPointF p = Local(e);
+    emit pressedAt(p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel);
 }
 
 void TitleStrip::mouseMoveEvent(QMouseEvent* e) {
-    emit movedTo(ButtonSet(e->buttons()), e->position().x() * kTwipsPerPixel,
-                 e->position().y() * kTwipsPerPixel);
+    const QPointF p = Local(e);
+    emit movedTo(ButtonSet(e->buttons()), p.x() * kTwipsPerPixel, p.y() * kTwipsPerPixel);
 }

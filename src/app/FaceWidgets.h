@@ -90,4 +90,7 @@ class TitleStrip : public QWidget {
   protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+
+  private:
+    QPointF Local(const QMouseEvent* e) const;
 };

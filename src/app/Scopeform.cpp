@@ -63,7 +63,20 @@ void SetVisible(QWidget* w, bool visible) {
 
 }  // namespace
 
-Scopeform::Scopeform(QWidget* parent) : QWidget(parent), s_(MakeScopeState()) {
+Scopeform::Scopeform(QWidget* parent) : Scopeform(nullptr, true, parent) {}
+
+Scopeform::Scopeform(std::unique_ptr<SoundInput> input, QWidget* parent)
+    : Scopeform(std::move(input), false, parent) {}
+
+Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidget* parent)
+    : QWidget(parent),
+      s_(MakeScopeState()),
+      picture1_(qApp->devicePixelRatio()),
+      picture3_(qApp->devicePixelRatio()),
+      capture_(systemInput ? std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_)
+                           : std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_,
+                                                           std::move(input))),
+      logic_(*s_, panel_, screen_, messages_, *this, *capture_) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
     // A skinned face without a frame, and no task bar button of its own.
@@ -71,6 +84,9 @@ Scopeform::Scopeform(QWidget* parent) : QWidget(parent), s_(MakeScopeState()) {
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
+    screenView_->setImageSource([this] { return &picture1_.image(); });
+    // Every sweep of the capture changes the screen and the read-outs.
+    connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -143,8 +159,8 @@ void Scopeform::BuildFace() {
                 break;
             }
             case FaceKind::Screen:
-                screen_ = new ScreenView(c, this);
-                connect(screen_, &ScreenView::pointerMoved, this, &Scopeform::OnScreenPointer);
+                screenView_ = new ScreenView(c, this);
+                connect(screenView_, &ScreenView::pointerMoved, this, &Scopeform::OnScreenPointer);
                 break;
             case FaceKind::TitleStrip: {
                 auto* strip = new TitleStrip(c, this);
@@ -166,6 +182,7 @@ void Scopeform::BuildFace() {
 void Scopeform::Start() {
     show();
     activateWindow();
+    logic_.Startup();
     if (text1_) text1_->setFocus();
     Mirror();
 }
@@ -184,7 +201,7 @@ void Scopeform::Mirror() {
         SetVisible(entry, c.visible);
     }
     if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
-    if (screen_) screen_->update();
+    if (screenView_) screenView_->update();
 }
 
 void Scopeform::paintEvent(QPaintEvent*) {
@@ -208,22 +225,42 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
     return false;  // never consumed: the focused control still receives the key
 }
 
-void Scopeform::OnClick(const QString&) {
+void Scopeform::OnClick(const QString& control) {
+    logic_.Click(control.toStdString());
     Mirror();
 }
 
-void Scopeform::OnMouseDown(const QString&, int) {
+void Scopeform::OnMouseDown(const QString& control, int button) {
+    logic_.MouseDown(control.toStdString(), button);
     Mirror();
 }
 
-void Scopeform::OnScreenPointer(int, double, double) {
+void Scopeform::OnScreenPointer(int buttons, double x, double y) {
+    logic_.ScreenPointerMove(buttons, x, y);
     Mirror();
 }
 
-void Scopeform::OnTitleStripPress(double, double) {}
+void Scopeform::OnTitleStripPress(double x, double y) {
+    logic_.TitleStripDown(x, y);
+}
 
-void Scopeform::OnTitleStripMove(int, double, double) {}
+void Scopeform::OnTitleStripMove(int buttons, double x, double y) {
+    if (const std::optional<TwipsOffset> offset = logic_.TitleStripMove(buttons, x, y))
+        move(pos() + QPoint(int(std::lround(offset->dx / double(kTwipsPerPixel))),
+                            int(std::lround(offset->dy / double(kTwipsPerPixel)))));
+}
 
-void Scopeform::OnKey(int) {
+void Scopeform::OnKey(int keyCode) {
+    logic_.KeyDown(keyCode);
     Mirror();
+}
+
+void Scopeform::Minimize() {
+    showMinimized();
+}
+
+// The window carries no task bar entry, so closing it need not end the program by itself.
+void Scopeform::CloseWindow() {
+    close();
+    QCoreApplication::quit();
 }

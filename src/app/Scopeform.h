@@ -9,19 +9,28 @@
 #include <memory>
 #include <vector>
 
+#include "app/CaptureHost.h"
+#include "engine/Sweep.h"
 #include "panel/FaceLayout.h"
+#include "panel/FrontPanel.h"
 #include "panel/PanelView.h"
 #include "panel/ScopeState.h"
+#include "platform/SoundInput.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtSurface.h"
 
 class QLabel;
 class QLineEdit;
 class Lamp;
 class ScreenView;
 
-class Scopeform : public QWidget {
+class Scopeform : public QWidget, private WindowHost {
     Q_OBJECT
   public:
+    // Captures from the system's sound inputs.
     explicit Scopeform(QWidget* parent = nullptr);
+    // Captures from the given input (tests).
+    explicit Scopeform(std::unique_ptr<SoundInput> input, QWidget* parent = nullptr);
     ~Scopeform() override;
 
     // Start-up: shows the window, runs the panel's start-up and gives the title line the focus.
@@ -30,6 +39,8 @@ class Scopeform : public QWidget {
     // What the logic has written, for tests and the other windows.
     ScopeState& state() { return *s_; }
     PanelView& panel() { return panel_; }
+    CaptureHost& capture() { return *capture_; }
+    QtSurface& screenSurface() { return picture1_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -40,7 +51,10 @@ class Scopeform : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidget* parent);
     void BuildFace();
+    void Minimize() override;
+    void CloseWindow() override;
     void OnClick(const QString& control);
     void OnMouseDown(const QString& control, int button);
     void OnScreenPointer(int buttons, double x, double y);
@@ -50,6 +64,13 @@ class Scopeform : public QWidget {
 
     std::unique_ptr<ScopeState> s_;
     PanelView panel_;
+    QtSurface picture1_;
+    // The cursor background the sweep keeps: the screen without its cursor lines.
+    QtSurface picture3_;
+    Screen screen_{picture1_, picture3_};
+    QtMessageBox messages_{this};
+    std::unique_ptr<CaptureHost> capture_;
+    FrontPanel logic_;
     QImage face_;
 
     template <typename W, typename Field>
@@ -62,7 +83,7 @@ class Scopeform : public QWidget {
     std::vector<Mirrored<QLineEdit, Caption>> entries_;
     QWidget* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;
-    ScreenView* screen_ = nullptr;
+    ScreenView* screenView_ = nullptr;
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.

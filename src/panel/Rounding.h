@@ -45,5 +45,9 @@ std::optional<Int> TryRoundTo(double v) {
     return static_cast<Int>(r);
 }
 
-inline int32_t FloorToInt(double v) { return SaturateTo<int32_t>(std::floor(v)); }
-inline int32_t TruncateToInt(double v) { return SaturateTo<int32_t>(std::trunc(v)); }
+inline int32_t FloorToInt(double v) {
+    return SaturateTo<int32_t>(std::floor(v));
+}
+inline int32_t TruncateToInt(double v) {
+    return SaturateTo<int32_t>(std::trunc(v));
+}

@@ -34,14 +34,28 @@ std::string WithSeparator(std::string text) {
 
 }  // namespace
 
-std::string GeneralText(double v) { return FormatSignificant(v, 15); }
-std::string GeneralText(float v) { return FormatSignificant(static_cast<double>(v), 7); }
-std::string GeneralText(int v) { return std::to_string(v); }
+std::string GeneralText(double v) {
+    return FormatSignificant(v, 15);
+}
+std::string GeneralText(float v) {
+    return FormatSignificant(static_cast<double>(v), 7);
+}
+std::string GeneralText(int v) {
+    return std::to_string(v);
+}
 
-std::string ScreenText(double v) { return WithSeparator(GeneralText(v)); }
-std::string ScreenText(float v) { return WithSeparator(GeneralText(v)); }
-std::string ScreenText(int v) { return GeneralText(v); }
-void SetScreenDecimalSeparator(char separator) { g_screenSeparator = separator; }
+std::string ScreenText(double v) {
+    return WithSeparator(GeneralText(v));
+}
+std::string ScreenText(float v) {
+    return WithSeparator(GeneralText(v));
+}
+std::string ScreenText(int v) {
+    return GeneralText(v);
+}
+void SetScreenDecimalSeparator(char separator) {
+    g_screenSeparator = separator;
+}
 
 std::string FirstChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));

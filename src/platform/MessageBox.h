@@ -7,7 +7,7 @@
 enum class MessageIcon { None, Warning };
 
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void show(const std::string& text, const std::string& title, MessageIcon icon) = 0;
 };

@@ -7,7 +7,7 @@
 #include "panel/Colors.h"
 
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
 
     // A straight line between two points in logical units, in the given colour. Coordinates may

@@ -38,11 +38,10 @@ TEST(TextForms, Patterns) {
         const char* expected;
     };
     const Case cases[] = {
-        {8.123456, 4, "8.1235"}, {0.25, 4, ".25"}, {5, 4, "5."},   {1000, 2, "1000."},
-        {0, 2, "."},             {-6.0206, 2, "-6.02"}, {2.345, 2, "2.35"},
+        {8.123456, 4, "8.1235"}, {0.25, 4, ".25"},   {5, 4, "5."}, {1000, 2, "1000."}, {0, 2, "."},
+        {-6.0206, 2, "-6.02"},   {2.345, 2, "2.35"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PatternText(c.value, c.decimals), c.expected) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(PatternText(c.value, c.decimals), c.expected) << c.value;
 }
 
 TEST(TextForms, TimeOfDay) {

@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 
 class FakeMessageBox : public MessageBox {
-public:
+  public:
     struct Shown {
         std::string text;
         std::string title;
