@@ -282,8 +282,9 @@ QImage PaintFace(qreal devicePixelRatio) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0x6A, 0x6E, 0x74), 1));
     p.drawRect(all.adjusted(0.5, 0.5, -0.5, -0.5));
+    // Two screws hold the trim, two the foot of the panel.
     for (QPointF screw :
-         {QPointF(6, kTrimHeight + 6), QPointF(kFaceBitmapWidth - 7, kTrimHeight + 6),
+         {QPointF(24, kTrimHeight / 2), QPointF(kFaceBitmapWidth - 24, kTrimHeight / 2),
           QPointF(6, kFaceBitmapHeight - 7), QPointF(kFaceBitmapWidth - 7, kFaceBitmapHeight - 7)})
         PaintScrew(p, screw);
 
