@@ -35,7 +35,9 @@ XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     xdotool mousemove 1000 750
     # The capture lamp Text28 (1110, 945 twips, 150 x 195) is red while capturing.
     lamp=$(import -window root -crop 1x1+79+69 -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)
-    if [ "$lamp" != "#FF0000" ]; then
+    # The painted lamp is shaded: take it as red when red dominates and blue is low.
+    red=$((16#${lamp:1:2})) blue=$((16#${lamp:5:2}))
+    if [ "$red" -lt 192 ] || [ "$blue" -gt 128 ]; then
         echo "the capture did not start (lamp Text28 reads $lamp, not red)" >&2
         exit 1
     fi
