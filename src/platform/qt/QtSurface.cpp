@@ -48,6 +48,7 @@ QtSurface::QtSurface(double devicePixelRatio, Geometry geometry)
       current_(width_, height_, QImage::Format_RGB32),
       background_(static_cast<std::size_t>(width_) * height_, ToArgb(kBlack)),
       drawing_(static_cast<std::size_t>(width_) * height_, 0u) {
+    setLineWidth(1);
     current_.setDevicePixelRatio(dpr_);
     current_.fill(ToArgb(kBlack));
 }
@@ -92,26 +93,18 @@ void QtSurface::fillBlankBackground() {
     stale_ = true;
 }
 
-void QtSurface::plot(int x, int y, uint32_t argb, int width) {
-    uint32_t* out = pixels_;
-    if (width == 1) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
-            static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-            const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-            out[i] = argb;
-            drawing_[i] = argb;
-        }
-        return;
-    }
-    // Wide lines: a square pen centred on the point.
-    const int x0 = std::max(0, x - (width - 1) / 2);
-    const int y0 = std::max(0, y - (width - 1) / 2);
-    const int x1 = std::min(width_ - 1, x - (width - 1) / 2 + width - 1);
-    const int y1 = std::min(height_ - 1, y - (width - 1) / 2 + width - 1);
+void QtSurface::plotWide(int x, int y, uint32_t argb) {
+    // A square pen centred on the point.
+    const int left = x - (pen_ - 1) / 2;
+    const int top = y - (pen_ - 1) / 2;
+    const int x0 = std::max(0, left);
+    const int y0 = std::max(0, top);
+    const int x1 = std::min(width_ - 1, left + pen_ - 1);
+    const int y1 = std::min(height_ - 1, top + pen_ - 1);
     for (int py = y0; py <= y1; ++py) {
         const std::size_t row = static_cast<std::size_t>(py) * width_;
         for (int px = x0; px <= x1; ++px) {
-            out[row + px] = argb;
+            pixels_[row + px] = argb;
             drawing_[row + px] = argb;
         }
     }
@@ -123,12 +116,16 @@ void QtSurface::drawLine(double x1, double y1, double x2, double y2, Color color
     double py1 = y1 * height_ / geometry_.logicalHeight;
     double px2 = x2 * width_ / geometry_.logicalWidth;
     double py2 = y2 * height_ / geometry_.logicalHeight;
-    const int pen = std::max(1, static_cast<int>(std::lround(lineWidth_ * dpr_)));
-    const double margin = pen + 1.0;
-    // Also rejects NaN: every comparison with it fails.
-    if (!ClipSegment(px1, py1, px2, py2, -margin, -margin, width_ + margin, height_ + margin))
-        return;
-    if (std::isnan(px1) || std::isnan(py1) || std::isnan(px2) || std::isnan(py2)) return;
+    const bool inside = px1 >= 0.0 && px1 < width_ && px2 >= 0.0 && px2 < width_ && py1 >= 0.0 &&
+                        py1 < height_ && py2 >= 0.0 && py2 < height_;
+    if (!inside) {
+        // Clipped with a margin so that a wide pen near the edge keeps its outer pixels. NaN
+        // fails every comparison and ends up here too.
+        const double margin = pen_ + 1.0;
+        if (!ClipSegment(px1, py1, px2, py2, -margin, -margin, width_ + margin, height_ + margin))
+            return;
+        if (std::isnan(px1) || std::isnan(py1) || std::isnan(px2) || std::isnan(py2)) return;
+    }
 
     compose();
     pixels();
@@ -143,9 +140,17 @@ void QtSurface::drawLine(double x1, double y1, double x2, double y2, Color color
     const int dy = -std::abs(ye - y);
     const int stepX = x < xe ? 1 : -1;
     const int stepY = y < ye ? 1 : -1;
+    const bool narrow = pen_ == 1;
     int err = dx + dy;
     for (;;) {
-        plot(x, y, argb, pen);
+        if (!narrow) {
+            plotWide(x, y, argb);
+        } else if (inside || (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+                              static_cast<unsigned>(y) < static_cast<unsigned>(height_))) {
+            const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+            pixels_[i] = argb;
+            drawing_[i] = argb;
+        }
         if (x == xe && y == ye) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -161,6 +166,11 @@ void QtSurface::drawLine(double x1, double y1, double x2, double y2, Color color
 
 void QtSurface::drawLine(double x1, double y1, double x2, double y2) {
     drawLine(x1, y1, x2, y2, drawColor_);
+}
+
+void QtSurface::setLineWidth(int width) {
+    lineWidth_ = width < 1 ? 1 : width;
+    pen_ = std::max(1, static_cast<int>(std::lround(lineWidth_ * dpr_)));
 }
 
 void QtSurface::clear() {

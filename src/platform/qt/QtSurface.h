@@ -41,7 +41,7 @@ class QtSurface : public Surface {
     void drawLine(double x1, double y1, double x2, double y2, Color color) override;
     void drawLine(double x1, double y1, double x2, double y2) override;
     void setDrawColor(Color color) override { drawColor_ = color; }
-    void setLineWidth(int width) override { lineWidth_ = width < 1 ? 1 : width; }
+    void setLineWidth(int width) override;
     void clear() override;
     // The back colour shows where no background picture is set, also under what is drawn now.
     void setBackColor(Color color) override;
@@ -55,7 +55,7 @@ class QtSurface : public Surface {
     void compose() const;
     uint32_t* pixels() const;
     void fillBlankBackground();
-    void plot(int x, int y, uint32_t argb, int width);
+    void plotWide(int x, int y, uint32_t argb);
 
     Geometry geometry_;
     double dpr_;
@@ -79,6 +79,7 @@ class QtSurface : public Surface {
     Color backColor_ = 0;
     Color drawColor_ = 0;
     int lineWidth_ = 1;
+    int pen_ = 1;  // the line width in device pixels
 };
 
 // &H00BBGGRR to the image's opaque 0xAARRGGBB.
