@@ -61,13 +61,17 @@ void CaptureInChild(const std::string& rawFile) {
     EXPECT_EQ(names.back(), "QM-7104 test signal");
 
     QSignalSpy swept(&host, &CaptureHost::swept);
+    std::vector<double> readings;
+    QObject::connect(&host, &CaptureHost::swept,
+                     [&] { readings.push_back(std::atof(view.Text15.text.c_str())); });
     panel.Click("Label1");  // Start
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
     ASSERT_EQ(s->running, 1);
-    while (swept.count() < 4) ASSERT_TRUE(swept.wait(2000)) << "no buffer from the device";
+    while (swept.count() < 12) ASSERT_TRUE(swept.wait(2000)) << "no buffer from the device";
     panel.Click("Label4");  // Stop
     EXPECT_EQ(s->running, 0);
     EXPECT_EQ(view.Text28, kLampOff);
+    ASSERT_EQ(readings.size(), 13u);  // twelve buffers and the final sweep
 
     // The captured part is one contiguous stretch of the file.
     std::vector<int16_t> file = ReadRaw(rawFile);
@@ -78,9 +82,17 @@ void CaptureInChild(const std::string& rawFile) {
     ASSERT_LE(at + values, file.end());
     EXPECT_TRUE(std::equal(s->samples.begin(), s->samples.begin() + values, at));
 
-    double hz = std::atof(view.Text15.text.c_str());
-    EXPECT_GE(hz, 999.0) << view.Text15.text;
-    EXPECT_LE(hz, 1001.0) << view.Text15.text;
+    // The read-out takes the bin with the largest real part, so a steady tone reads within a
+    // bin or two of 1000 Hz (2.69 Hz a bin) as its phase at the buffer's start moves; the
+    // buffers of a sequential file cover enough phases that some read 999 or 1001.
+    int nearest = 0;
+    for (double hz : readings) {
+        EXPECT_GE(hz, 993.0);
+        EXPECT_LE(hz, 1007.0);
+        if (hz >= 999.0 && hz <= 1001.0) ++nearest;
+    }
+    EXPECT_GE(nearest, 1) << "no buffer read 999 to 1001 Hz";
+    EXPECT_EQ(readings.back(), readings[readings.size() - 2]);  // the final sweep redraws
 }
 
 TEST(CaptureEndToEnd, AlsaFileDeviceReadsOneKilohertz) {
