@@ -1,6 +1,7 @@
 #include "app/Scopeform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,6 +154,12 @@ void Scopeform::BuildFace() {
             case FaceKind::Frame: {
                 auto* frame = new QGroupBox(Str(c.text), this);
                 Style(frame, c);
+                // A raised panel over the face, its caption in the top border.
+                frame->setStyleSheet(
+                    "QGroupBox { background: #d6d8da; border: 1px solid #3a3e44;"
+                    " border-radius: 3px; margin-top: 0px; padding-top: 10px; }"
+                    "QGroupBox::title { subcontrol-origin: padding; left: 6px; top: 1px;"
+                    " color: #1e1e1e; font-weight: bold; font-size: 11px; }");
                 frame->hide();
                 frames.push_back({c.name, frame});
                 frame1_ = frame;
@@ -259,8 +266,13 @@ void Scopeform::Minimize() {
     showMinimized();
 }
 
-// The window carries no task bar entry, so closing it need not end the program by itself.
+// Closed from outside (the window system's close) or by Off: the program ends, whatever other
+// window of it is open. Only Off saves the settings.
+void Scopeform::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    QCoreApplication::quit();
+}
+
 void Scopeform::CloseWindow() {
     close();
-    QCoreApplication::quit();
 }

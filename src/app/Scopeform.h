@@ -48,6 +48,7 @@ class Scopeform : public QWidget, private WindowHost {
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:

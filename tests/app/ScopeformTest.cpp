@@ -209,9 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, ScopeformClickTest, ::testing::ValuesIn(kClic
                          });
 
 TEST_F(ScopeformTest, ZoomUpFromAnOffLadderValueAndGainUpToItsLimit) {
+    WriteSettings({{1, "3"}, {2, "200"}});
     Open();
-    window->state().zoom = 3;
-    window->state().gainLeft = 200;
     ClickAt("Label13");
     EXPECT_EQ(Text("Text19"), "10");
     ClickAt("Label5");
