@@ -636,8 +636,10 @@ void FrontPanel::ScreenPointerMove(int buttons, double x, double y) {
         if (!px) return;
         s_.pointerX = *px;
         if (buttons == 1 || buttons == 2) {
-            // The cursor background is the last screen without its cursor lines.
+            // The cursor background is the last screen without its cursor lines; clearing the
+            // drawing layer over it takes the old cursor lines away.
             screen_.picture1.setBackgroundFrom(screen_.picture3);
+            screen_.picture1.clear();
             int32_t& moved = buttons == 1 ? s_.cursor1X : s_.cursor2X;
             int32_t& other = buttons == 1 ? s_.cursor2X : s_.cursor1X;
             moved = s_.pointerX;
