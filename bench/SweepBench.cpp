@@ -10,6 +10,7 @@
 
 #include "engine/AudioFFT.h"
 #include "engine/Sweep.h"
+#include "panel/Startup.h"
 #include "platform/qt/QtSurface.h"
 
 namespace {
@@ -37,23 +38,12 @@ void FillSignal(ScopeState& s) {
     }
 }
 
-// The start-up values of the record.
+// The record as the start-up leaves it without a settings file.
 void SetDefaults(ScopeState& s) {
-    s.loadOhms = 8.0f;
-    s.trigTolerance = 100;
-    s.bufferBytes = 16384;
-    s.cursor1X = 1000;
-    s.cursor2X = 3000;
-    s.refLeft = 1.0f;
-    s.refRight = 1.0f;
-    s.zoom = 5.0f;
-    s.zoomScaled = 5.0f;
-    s.gainLeft = 1.0f;
-    s.gainRight = 1.0f;
-    s.traceColor = kGreen;
-    s.levelUnitDivisor = 1000.0;
-    s.vPosLeft = -220;
-    s.vPosRight = -220;
+    SetStartupDefaults(s);
+    RepairLoadedValues(s);
+    RepairStartupFields(s);
+    FinishStartup(s);
 }
 
 struct Bench {
