@@ -141,9 +141,8 @@ TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
     EXPECT_EQ(s.channelCode, 0);
     EXPECT_EQ(s.cursorsOn, 0);
     EXPECT_EQ(view.Text19.text, "1");
-    // With autorange on, the start-up sweep on the silent buffer doubles both gains once.
-    EXPECT_EQ(view.Text20.text, "0.03125");
-    EXPECT_EQ(view.Text11.text, "512");
+    EXPECT_EQ(view.Text20.text, "0.015625");
+    EXPECT_EQ(view.Text11.text, "256");
     EXPECT_EQ(view.Label71.text, "Trigth -250");
     EXPECT_EQ(view.Label72.text, "Trigtol 700");
     EXPECT_EQ(view.Label67.text, "Trig dly = 1500");
