@@ -122,7 +122,6 @@ TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
                    {9, "1500"},      // trigDelay
                    {11, "256"},      // gainRight
                    {12, "1"},        // refSet
-                   {16, "1"},        // autorange
                    {17, "2"},        // levelFormat
                    {21, "0"},        // vPosLeft
                    {22, "500"},      // vPosRight
@@ -158,7 +157,7 @@ TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
     EXPECT_EQ(view.Text27, kLampOn);
     EXPECT_EQ(view.Text17, kLampOff);
     EXPECT_EQ(view.Text18, kLampOn);
-    EXPECT_EQ(view.Text13, kLampOn);
+    EXPECT_EQ(view.Text13, kLampOff);
     EXPECT_EQ(view.Text10, kLampOn);
     EXPECT_EQ(view.Text6, kLampOn);
     EXPECT_EQ(view.Text7, kLampOn);
@@ -166,8 +165,10 @@ TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
 }
 
 TEST_F(FrontPanelTest, StartInXYModeLightsOnlyTheXYLamp) {
-    WriteSettings({{5, "\"L\""}, {6, "1"}, {38, "1"}});
+    // With autorange the first sweep already moves the gains; only the lamp is checked here.
+    WriteSettings({{5, "\"L\""}, {6, "1"}, {16, "1"}, {38, "1"}});
     Start();
+    EXPECT_EQ(view.Text13, kLampOn);
     EXPECT_EQ(ModeLamps(view), "00010");
     EXPECT_EQ(s.dualMode, 1);
     EXPECT_EQ(s.xyMode, 1);
