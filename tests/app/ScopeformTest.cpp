@@ -217,6 +217,20 @@ TEST_F(ScopeformTest, ZoomUpFromAnOffLadderValueAndGainUpToItsLimit) {
     EXPECT_EQ(Text("Text20"), "256");
 }
 
+// Nothing the window lays over the face (lamps, boxes, the title line) hides a button's middle.
+TEST_F(ScopeformTest, EveryPaintedButtonsMiddleReachesItsOwnClickArea) {
+    Open();
+    int areas = 0;
+    for (const FaceControl& c : FaceControls()) {
+        if (!IsClickArea(c)) continue;
+        ++areas;
+        const QWidget* hit = window->childAt(Middle(c.name));
+        ASSERT_NE(hit, nullptr) << c.name;
+        EXPECT_EQ(hit->objectName().toStdString(), c.name);
+    }
+    EXPECT_EQ(areas, 64);
+}
+
 TEST_F(ScopeformTest, LongReadoutsShrinkToFitTheirBox) {
     Open();
     for (int i = 0; i < 6; ++i) ClickAt("Label7");
