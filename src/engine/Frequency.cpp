@@ -69,13 +69,13 @@ std::optional<std::string> CursorReadoutText(const ScopeState& s, CursorProductO
             t = (5.57 * (m * (d * perUnit))) / 4105;
             span = 5.57 * (m * (absD * perUnit));
         }
-        if (std::fabs(t) < 1) return FirstChars(ScreenText(span / 4.105), 6) + " us";
-        return FirstChars(ScreenText(span / 4105), 6) + " ms";
+        if (std::fabs(t) < 1) return ScreenTextCut(span / 4.105, 6) + " us";
+        return ScreenTextCut(span / 4105, 6) + " ms";
     }
 
     // Frequency: both callers form this one in the same order.
     if (d == 0) return std::nullopt;
-    return FirstChars(ScreenText(1000 / ((5.57 * (m * (perUnit * absD))) / 4105)), 6) + " Hz";
+    return ScreenTextCut(1000 / ((5.57 * (m * (perUnit * absD))) / 4105), 6) + " Hz";
 }
 
 void CursorStage(ScopeState& s, PanelView& panel, Surface& picture1) {

@@ -26,12 +26,14 @@ void UpdateChannel(const ScopeState& s, double pp, float ref, double& level, Cap
     } else {
         level = ratio * ratio / static_cast<double>(s.loadOhms);
     }
-    box.text = FirstChars(ScreenText(level), 6);
+    box.text = ScreenTextCut(level, 6);
     unitDivisor = s.levelFormat == 1 ? 1000.0 : 1.0;
 }
 
-std::string VoltsPerDivText(float product) {
-    return PatternText(4633.5 / static_cast<double>(product), 4) + " V/div";
+// Assigned, then extended in place: the caption keeps its capacity from one sweep to the next.
+void SetVoltsPerDiv(Caption& caption, float product) {
+    caption.text = PatternText(4633.5 / static_cast<double>(product), 4);
+    caption.text += " V/div";
 }
 
 }  // namespace
@@ -62,8 +64,8 @@ void UpdateLevelReadouts(ScopeState& s, PanelView& panel) {
         float productRight = s.refRight * s.gainRight;
         // With either product 0 the captions keep their previous text.
         if (productLeft != 0 && productRight != 0) {
-            panel.lblVscaleL.text = VoltsPerDivText(productLeft);
-            panel.lblVscaleR.text = VoltsPerDivText(productRight);
+            SetVoltsPerDiv(panel.lblVscaleL, productLeft);
+            SetVoltsPerDiv(panel.lblVscaleR, productRight);
         }
     } else {
         panel.lblVscaleL.visible = false;

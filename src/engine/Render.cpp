@@ -10,8 +10,8 @@
 void Update(ScopeState& s, PanelView& panel) {
     const double value = 10000.0 / 16384.0 * 30.0 / static_cast<double>(s.zoom);
     // msPerDivText keeps the point: the cursor read-out computes with the number it holds.
-    s.msPerDivText = FirstChars(GeneralText(value), 4);
-    panel.Label8.text = FirstChars(ScreenText(value), 4) + " ms/div";
+    s.msPerDivText = GeneralTextCut(value, 4);
+    panel.Label8.text = ScreenTextCut(value, 4) + " ms/div";
 }
 
 void PrepareScreen(ScopeState& s, Surface& picture1, Surface& picture3) {

@@ -1,5 +1,6 @@
 #include "panel/TextForms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,15 +14,22 @@ char g_screenSeparator = '.';
 
 // %G's rules give the shape we want: at most `digits` significant digits, trailing zeros
 // dropped, and the exponent form (two-digit signed exponent) only outside 1E-05 .. 1E+digits.
-std::string FormatSignificant(double v, int digits) {
-    if (v == 0.0 || std::isnan(v)) return "0";  // also folds -0 into 0
+// Writes into buf (at least 64 bytes) and returns the length, so a cut text needs no heap.
+std::size_t FormatSignificant(char* buf, double v, int digits) {
+    if (v == 0.0 || std::isnan(v)) {  // also folds -0 into 0
+        buf[0] = '0';
+        return 1;
+    }
     // to_chars, unlike printf, ignores the C locale: the file form must keep its point.
+    auto result = std::to_chars(buf, buf + 64, v, std::chars_format::general, digits);
+    for (char* c = buf; c != result.ptr; ++c)
+        if (*c == 'e') *c = 'E';
+    return static_cast<std::size_t>(result.ptr - buf);
+}
+
+std::string FormatSignificant(double v, int digits) {
     char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    std::string text(buf, result.ptr);
-    for (char& c : text)
-        if (c == 'e') c = 'E';
-    return text;
+    return std::string(buf, FormatSignificant(buf, v, digits));
 }
 
 std::string WithSeparator(std::string text) {
@@ -59,6 +67,18 @@ void SetScreenDecimalSeparator(char separator) {
 
 std::string FirstChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));
+}
+
+std::string GeneralTextCut(double v, std::size_t n) {
+    char buf[64];
+    return std::string(buf, std::min(n, FormatSignificant(buf, v, 15)));
+}
+
+std::string ScreenTextCut(double v, std::size_t n) {
+    std::string text = GeneralTextCut(v, n);
+    for (char& c : text)
+        if (c == '.') c = g_screenSeparator;
+    return text;
 }
 
 std::string PatternText(double v, int decimals) {

@@ -20,6 +20,10 @@ void SetScreenDecimalSeparator(char separator);
 
 // The first n characters of a text, cut, never rounded.
 std::string FirstChars(std::string_view text, std::size_t n);
+// FirstChars(GeneralText(v), n) and FirstChars(ScreenText(v), n) for a 64-bit value, formed on
+// the stack: with n up to 15 they never allocate, which the sweep relies on.
+std::string GeneralTextCut(double v, std::size_t n);
+std::string ScreenTextCut(double v, std::size_t n);
 
 // Pattern "###.##" (decimals 2) or "###.####" (decimals 4): all integer digits without a leading
 // zero, up to `decimals` digits rounded half away from zero, trailing zeros dropped, the point
