@@ -88,6 +88,15 @@ std::string PatternText(double v, int decimals) {
     // Split into whole and fractional digits without going through a lossy integer type.
     double whole = std::floor(scaled / scale);
     double frac = scaled - whole * scale;
+    if (scaled >= 1e15) {
+        // The scaled value has lost its last digits here; the fraction of v itself is exact.
+        whole = std::floor(std::fabs(v));
+        frac = std::floor((std::fabs(v) - whole) * scale + 0.5);
+        if (frac >= scale) {
+            whole += 1;
+            frac = 0;
+        }
+    }
     std::string text;
     if (v < 0 && scaled != 0) text += '-';
     if (whole != 0) {

@@ -38,8 +38,16 @@ TEST(TextForms, Patterns) {
         const char* expected;
     };
     const Case cases[] = {
-        {8.123456, 4, "8.1235"}, {0.25, 4, ".25"},   {5, 4, "5."}, {1000, 2, "1000."}, {0, 2, "."},
-        {-6.0206, 2, "-6.02"},   {2.345, 2, "2.35"},
+        {8.123456, 4, "8.1235"},
+        {0.25, 4, ".25"},
+        {5, 4, "5."},
+        {1000, 2, "1000."},
+        {0, 2, "."},
+        {-6.0206, 2, "-6.02"},
+        {2.345, 2, "2.35"},
+        // Past 2^53 the scaled value loses its last digits; the fraction must not come from them.
+        {1e15 + 0.25, 4, "1000000000000000.25"},
+        {1e15 + 0.5, 2, "1000000000000000.5"},
     };
     for (const Case& c : cases) EXPECT_EQ(PatternText(c.value, c.decimals), c.expected) << c.value;
 }
