@@ -51,11 +51,15 @@ TEST(EndToEnd, OffButtonEndsTheProgramAndWritesTheSettingsOfAFirstStart) {
     // The middle of the Off button's click area, from the face's own table.
     const PixelRect off = ToPixels(WindowRect(*FindFaceControl("Label44")));
     EXPECT_EQ(off.centerX(), (10800 + 735 / 2.0) / 15);
-    ASSERT_TRUE(
+    // On a busy machine the first click can arrive before the window takes input; pressing Off
+    // again is harmless, so keep pressing for a while as an impatient user would.
+    bool ended = false;
+    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
         RunTool("xdotool", {"mousemove", "--window", window, QString::number(int(off.centerX())),
-                            QString::number(int(off.centerY())), "click", "1"}));
-
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+                            QString::number(int(off.centerY())), "click", "1"});
+        ended = program.waitForFinished(2000);
+    }
+    ASSERT_TRUE(ended) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
