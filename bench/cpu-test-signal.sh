@@ -8,10 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
 exe="${QM_EXECUTABLE:-build/qm7104}"
+bash scripts/install-deps.sh imagemagick
 [ -x "$exe" ] || bash scripts/build.sh
-for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 2; }
-done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing QM-7104 need.
+# Installs the Debian 12 packages that building, running and testing QM-7104 need, and any extra
+# packages named as arguments (the screenshot and CPU scripts ask for imagemagick).
 set -euo pipefail
 
 packages=(
@@ -7,7 +8,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     portaudio19-dev libasound2-dev alsa-utils
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool sox fonts-dejavu-core
+    xvfb xauth x11-utils xdotool sox
+    # The face's lettering; without them the status line falls back to a wider font.
+    fonts-urw-base35 fonts-dejavu-core
+    "$@"
 )
 
 SUDO=""

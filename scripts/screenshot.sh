@@ -7,12 +7,7 @@ cd "$(dirname "$0")/.."
 out="${1:-docs/face.png}"
 exe="${QM_EXECUTABLE:-build/qm7104}"
 
-if ! command -v import >/dev/null || ! command -v xdotool >/dev/null || ! command -v xvfb-run >/dev/null; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-        imagemagick xdotool xvfb xauth
-fi
+bash scripts/install-deps.sh imagemagick
 [ -x "$exe" ] || bash scripts/build.sh
 
 config="$(mktemp -d)"
