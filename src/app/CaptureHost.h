@@ -13,8 +13,8 @@
 #include "engine/Capture.h"
 #include "engine/CaptureCommands.h"
 #include "engine/Sweep.h"
-#include "panel/PanelView.h"
-#include "panel/ScopeState.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundInput.h"
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QRectF>
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 #include "panel/FaceLayout.h"
 
 // A stored &H00BBGGRR colour as a Qt colour.

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 #include "panel/FaceLayout.h"
 
 // Held buttons as the instrument counts them: 1 left, 2 right, 4 middle, sums for several.

@@ -3,7 +3,7 @@
 #include <clocale>
 
 #include "app/Scopeform.h"
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

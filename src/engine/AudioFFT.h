@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 
 void InitFFT();
 int32_t ReverseBits(int32_t value, uint8_t count);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "panel/Rounding.h"
+#include "core/Rounding.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // Stage 1 of the sweep: channel extraction into leftTrace/rightTrace, through the selected
 // display filter (LP2, HP2, LP4, LP6, BP2, Awt) if any.
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 
 void ExtractChannels(ScopeState& s);

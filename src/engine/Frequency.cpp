@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/AudioFFT.h"
-#include "panel/Rounding.h"
-#include "panel/TextForms.h"
+#include "core/Rounding.h"
+#include "core/TextForms.h"
 
 namespace {
 

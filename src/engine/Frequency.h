@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "panel/PanelView.h"
-#include "panel/ScopeState.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "platform/Surface.h"
 
 void GainAutorange(ScopeState& s, PanelView& panel);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "panel/Colors.h"
-#include "panel/TextForms.h"
+#include "core/Colors.h"
+#include "core/TextForms.h"
 
 void Update(ScopeState& s, PanelView& panel) {
     const double value = 10000.0 / 16384.0 * 30.0 / static_cast<double>(s.zoom);

@@ -2,8 +2,8 @@
 // The scope screen: the timebase caption, the screen preparation before each sweep (persistence,
 // cursor background, clear, grid), the AC coupling offsets and the drawing of the traces.
 
-#include "panel/PanelView.h"
-#include "panel/ScopeState.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "platform/Surface.h"
 
 // Stage 4, also called after a file load or a snapshot recall: msPerDivText and Label8.

@@ -2,8 +2,8 @@
 // The sweep: turns whatever the sample buffer holds into the screen and its read-outs.
 
 #include "engine/Render.h"
-#include "panel/PanelView.h"
-#include "panel/ScopeState.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "platform/Surface.h"
 
 // The scope screen and its hidden cursor-background surface.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "panel/Rounding.h"
+#include "core/Rounding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the L+R sum gathered in the same walk), the sweep window taken from the chosen candidate, and
 // the clearing of the candidates after each sweep.
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 
 // Stage 2: fills leftScan/rightScan, the four candidates, trigNotFound and the level extremes;
 // in L+R mode leftScan then holds the sum of both traces.

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "panel/Colors.h"
-#include "panel/PanelView.h"
+#include "core/Colors.h"
+#include "core/PanelView.h"
 
 inline constexpr int kTwipsPerPixel = 15;
 // The window, and the face bitmap that covers all of it but a thin edge.

@@ -7,10 +7,10 @@
 
 #include "engine/AudioFFT.h"
 #include "engine/Frequency.h"
-#include "panel/Rounding.h"
+#include "core/Rounding.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 
 namespace {
 

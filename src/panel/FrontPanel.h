@@ -9,8 +9,8 @@
 
 #include "engine/CaptureCommands.h"
 #include "engine/Sweep.h"
-#include "panel/PanelView.h"
-#include "panel/ScopeState.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "platform/MessageBox.h"
 
 // What the commands need of the main window itself.

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "panel/Rounding.h"
-#include "panel/TextForms.h"
+#include "core/Rounding.h"
+#include "core/TextForms.h"
 #include "platform/Files.h"
 
 namespace {

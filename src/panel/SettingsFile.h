@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 
 // $XDG_CONFIG_HOME/qm7104/tamrikinit, or ~/.config/qm7104/tamrikinit.
 std::string DefaultSettingsPath();

@@ -1,6 +1,6 @@
 #include "panel/Startup.h"
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 #include "panel/SettingsFile.h"
 
 void SetStartupDefaults(ScopeState& s) {

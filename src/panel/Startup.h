@@ -1,7 +1,7 @@
 #pragma once
 // The start-up steps of the record that need no widgets.
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 
 // Step 3: the defaults before the settings file is read.
 void SetStartupDefaults(ScopeState& s);

@@ -4,7 +4,7 @@
 // background picture: clear() removes the drawing layer and shows the background picture, or
 // the background colour where no picture is set. Called on the UI thread only.
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 
 class Surface {
   public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "panel/FaceLayout.h"
-#include "panel/PanelView.h"
+#include "core/PanelView.h"
 
 namespace {
 

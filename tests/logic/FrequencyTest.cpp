@@ -7,8 +7,8 @@
 #include <random>
 
 #include "engine/AudioFFT.h"
-#include "panel/Rounding.h"
-#include "panel/TextForms.h"
+#include "core/Rounding.h"
+#include "core/TextForms.h"
 #include "support/RecordingSurface.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "logic/SweepTestState.h"
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 #include "support/RecordingSurface.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "panel/ScopeState.h"
+#include "core/ScopeState.h"
 #include "panel/Startup.h"
 
 inline std::unique_ptr<ScopeState> MakeSweepTestState() {

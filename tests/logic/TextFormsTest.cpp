@@ -1,8 +1,8 @@
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 
 #include <gtest/gtest.h>
 
-#include "panel/Rounding.h"
+#include "core/Rounding.h"
 
 TEST(TextForms, GeneralTextCutToSixCharacters) {
     struct Case {

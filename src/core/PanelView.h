@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 
 struct Caption {
     std::string text;

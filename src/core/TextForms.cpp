@@ -1,4 +1,4 @@
-#include "panel/TextForms.h"
+#include "core/TextForms.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "panel/Rounding.h"
+#include "core/Rounding.h"
 
 namespace {
 

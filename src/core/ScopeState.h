@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "panel/Colors.h"
+#include "core/Colors.h"
 
 // Sample data is indexed 0 to 32800 (interleaved frames); logger data 1 to 20000.
 inline constexpr int kSampleArraySize = 32801;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes one of ours that sits above it. Layers, bottom up:
+#   core < platform (interfaces) < engine < storage | logger | help < panel < app
+# platform/qt and platform/audio implement the interfaces and may include the logic below panel;
+# storage, logger and help sit side by side and never include each other.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+allowed() { # $1 = folder of the including file
+    case "$1" in
+        core) echo "core" ;;
+        platform) echo "core platform" ;;
+        platform/qt | platform/audio) echo "core platform engine" ;;
+        engine) echo "core platform engine" ;;
+        storage) echo "core platform engine storage" ;;
+        logger) echo "core platform engine logger" ;;
+        help) echo "core platform engine help" ;;
+        panel) echo "core platform engine storage logger help panel" ;;
+        app) echo "core platform engine storage logger help panel app" ;;
+        *) echo "" ;;
+    esac
+}
+
+status=0
+while IFS= read -r file; do
+    rel=${file#src/}
+    folder=${rel%/*}
+    case "$folder" in platform/qt* | platform/audio*) ;; *) folder=${folder%%/*} ;; esac
+    ok=" $(allowed "$folder") "
+    while IFS= read -r line; do
+        target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$line")
+        top=${target%%/*}
+        [ "$top" = "$target" ] && continue # a file beside it
+        # platform/qt and platform/audio count as platform for the folders that may use them.
+        layer=$top
+        if [ "$top" = platform ]; then
+            case "$target" in platform/qt/* | platform/audio/*)
+                case "$folder" in platform/qt | platform/audio | app) continue ;; esac
+                echo "$file: $target (implementations of the platform belong to the app)"
+                status=1; continue ;;
+            esac
+        fi
+        case "$ok" in *" $layer "*) ;; *)
+            echo "$file: includes $target, which sits above $folder"
+            status=1 ;;
+        esac
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+if [ $status -ne 0 ]; then
+    echo "layering check failed: a folder includes one above it" >&2
+else
+    echo "layering check passed"
+fi
+exit $status
