@@ -8,6 +8,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     portaudio19-dev libasound2-dev alsa-utils
     libgtest-dev libgmock-dev libbenchmark-dev
+    # Fuzz targets (libFuzzer comes with clang's runtime package).
+    clang libclang-rt-14-dev
+    # Sound-server input, sound files and their rate conversion.
+    libpulse-dev libsndfile1-dev libsamplerate0-dev
+    # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
+    pulseaudio pulseaudio-utils poppler-utils
     xvfb xauth x11-utils xdotool sox
     # The face's lettering; without them the status line falls back to a wider font.
     fonts-urw-base35 fonts-dejavu-core
