@@ -85,6 +85,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
+    logic_.SetStorage(&storage_);
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);

@@ -17,8 +17,12 @@
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "platform/SoundInput.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSurface.h"
+#include "storage/DisplayStorage.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,6 +46,10 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    // The one file dialog and printer of the program, shared by every window's commands.
+    QtFileDialog& fileDialog() { return fileDialog_; }
+    QtPrinter& printer() { return printer_; }
+    DisplayStorage& storage() { return storage_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -72,6 +80,10 @@ class Scopeform : public QWidget, private WindowHost {
     Screen screen_{picture1_, picture3_};
     QtMessageBox messages_{this};
     std::unique_ptr<CaptureHost> capture_;
+    QtFileDialog fileDialog_{this};
+    QtPrinter printer_;
+    QtClipboard clipboard_;
+    DisplayStorage storage_{*s_, panel_, screen_, fileDialog_, messages_, printer_, clipboard_};
     FrontPanel logic_;
     QImage face_;
 

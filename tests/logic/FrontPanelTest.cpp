@@ -647,11 +647,10 @@ TEST_F(FrontPanelTest, StoreClearAndWindowCommands) {
     front.Click("Label4");
     EXPECT_EQ(capture.starts, 1);
     EXPECT_EQ(capture.stops, 1);
-    // Commands of later units and unknown names do nothing yet.
-    for (const char* control : {"Label45", "Label15", "Label16", "Label48", "Label49", "Nope"})
-        front.Click(control);
-    front.MouseDown("Label46", 1);
-    front.MouseDown("Label47", 2);
+    // Help has no command yet, and unknown names do nothing. (S1-S4, R1-R4, Load, Save, Copy
+    // and Plot are display storage's: DisplayStorageTest.)
+    for (const char* control : {"Label45", "Nope"}) front.Click(control);
+    front.MouseDown("Nope", 1);
     EXPECT_EQ(Sweeps(), 0);
     EXPECT_EQ(window.closed, 0);
     EXPECT_TRUE(messages.shown.empty());
