@@ -46,7 +46,7 @@ TEST_F(SweepOrderTest, GainAutorangeActsBeforeTheTraceIsDrawn) {
     EXPECT_EQ(s.gainLeft, 0.5f);
     EXPECT_EQ(panel.Text20.text, "0.5");
     // Free-running from frame 1: element 9 runs from frame 10 (+3000) to frame 11.
-    const Segment& e = picture1.inColor(kGreen).at(9);
+    const Segment e = picture1.inColor(kGreen).at(9);
     EXPECT_EQ(e.y1, std::floor(2798 - 3000 / 3.0 * 0.5) - 220);  // 2078; gain 1 would give 1578
 }
 
