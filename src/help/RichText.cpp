@@ -561,7 +561,10 @@ class Reader {
     void EndParagraph(bool last) {
         if (!last && doc_.paragraphs.size() + 1 >= kRtfMaxParagraphs) {
             // Later paragraphs run on in the last one, which the text cap still bounds.
-            if (!current_.runs.empty()) AppendUtf8(current_.runs.back().text, 0x2028);
+            if (!current_.runs.empty() && textBytes_ + 3 <= kRtfMaxTextBytes) {
+                AppendUtf8(current_.runs.back().text, 0x2028);
+                textBytes_ += 3;
+            }
             return;
         }
         doc_.paragraphs.push_back(std::move(current_));

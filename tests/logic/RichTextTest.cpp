@@ -231,6 +231,16 @@ TEST(RichText, DeepNestingIsCappedNotFollowed) {
     EXPECT_EQ(PlainText(ReadRtf(std::string(depth, '{') + "x")), "");
 }
 
+TEST(RichText, ParagraphsAndTextAreCapped) {
+    std::string many = "{\\rtf1 ";
+    for (std::size_t i = 0; i < kRtfMaxParagraphs + 1000; ++i) many += "x\\par ";
+    const RtfDocument paragraphs = ReadRtf(many);
+    EXPECT_EQ(paragraphs.paragraphs.size(), kRtfMaxParagraphs);
+
+    const RtfDocument text = ReadRtf("{\\rtf1 " + std::string(kRtfMaxTextBytes + 1000, 'a') + "}");
+    EXPECT_EQ(PlainText(text).size(), kRtfMaxTextBytes);
+}
+
 TEST(RichText, MissingFileGivesNothing) {
     EXPECT_FALSE(ReadRtfFile("/nonexistent/qm7104/Welcome.rtf").has_value());
     const std::optional<RtfDocument> doc =
