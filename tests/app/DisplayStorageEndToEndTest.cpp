@@ -21,13 +21,44 @@
 
 namespace {
 
+// The X display of this test's own server: a user's clicks and windows of other tests running
+// at the same time cannot reach it.
+QString gDisplay;
+
 std::optional<QByteArray> RunTool(const QString& program, const QStringList& args) {
     QProcess p;
+    if (!gDisplay.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", gDisplay);
+        p.setProcessEnvironment(env);
+    }
     p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return p.readAllStandardOutput();
 }
+
+// A private X server for the length of a test.
+class PrivateX {
+  public:
+    PrivateX() {
+        server_.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(5000)) return;
+        for (int i = 0; i < 100 && !server_.canReadLine(); ++i) server_.waitForReadyRead(100);
+        const QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty()) gDisplay = ":" + QString::fromLatin1(number);
+    }
+    ~PrivateX() {
+        gDisplay.clear();
+        server_.terminate();
+        if (!server_.waitForFinished(3000)) server_.kill();
+    }
+    bool ok() const { return !gDisplay.isEmpty(); }
+
+  private:
+    QProcess server_;
+};
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -53,6 +84,7 @@ class Program {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", gDisplay);
         process_.setProcessEnvironment(env);
         process_.start(QM_EXECUTABLE, {});
     }
@@ -137,7 +169,8 @@ int Yellow(const QImage& image) {
 }
 
 TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (Xvfb)";
+    PrivateX x;
+    if (!x.ok()) GTEST_SKIP() << "needs Xvfb";
     if (!RunTool("xdotool", {"version"})) GTEST_SKIP() << "needs xdotool";
     if (!RunTool("import", {"-version"})) GTEST_SKIP() << "needs imagemagick";
 
