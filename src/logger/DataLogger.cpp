@@ -97,7 +97,10 @@ DataLogger::DataLogger(ScopeState& s, const PanelView& panel, LoggerView& view, 
       clock_(clock),
       timer1_(timer1),
       messages_(messages) {
-    timer1_.setTickHandler([this] { Tick(); });
+    timer1_.setTickHandler([this] {
+        Tick();
+        if (ticked_) ticked_();
+    });
 }
 
 bool DataLogger::Logging() const {

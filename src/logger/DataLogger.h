@@ -62,6 +62,8 @@ class DataLogger {
 
     // What Help opens; nothing until it is set.
     void SetHelpHandler(std::function<void()> help) { help_ = std::move(help); }
+    // Called after every tick, for the window to show what it changed.
+    void SetTickObserver(std::function<void()> ticked) { ticked_ = std::move(ticked); }
 
     bool Logging() const;
 
@@ -77,6 +79,7 @@ class DataLogger {
     Timer& timer1_;
     MessageBox& messages_;
     std::function<void()> help_;
+    std::function<void()> ticked_;
     // Steady-clock seconds at Start: the elapsed time keeps counting across midnight.
     double startSeconds_ = 0;
 };
