@@ -349,21 +349,8 @@ void DataLogger::LoadLogFile() {
         return;
     }
 
-    const LogFileContents& c = parse.contents;
     s_.setupBusy = 1;
-    s_.logInterval = c.logInterval;
-    s_.logLeft = c.logLeft;
-    s_.logRight = c.logRight;
-    s_.graphWidth = c.graphWidth;
-    s_.graphTop = c.graphTop;
-    s_.graphBottom = c.graphBottom;
-    s_.logDuration = c.logDuration;
-    s_.sampleCount = c.sampleCount;
-    // A channel the file does not carry keeps what memory held.
-    std::copy(c.leftValues.begin(), c.leftValues.end(), s_.logLeftValues.begin() + 1);
-    std::copy(c.rightValues.begin(), c.rightValues.end(), s_.logRightValues.begin() + 1);
-    std::copy(c.times.begin(), c.times.end(), s_.logTimes.begin() + 1);
-    s_.levelUnitDivisor = c.levelUnitDivisor;
+    StoreLogContents(parse.contents, s_);
 
     view_.Text35 = s_.logDuration > 0 ? TimeOfDayText(s_.logDuration) : "00:00:00";
     if (s_.graphWidth < 1) s_.graphWidth = 60;

@@ -115,9 +115,12 @@ class LogReader {
         return true;
     }
 
-    bool Text(std::string& out) {
+    // A stamp is written in quotes, so it cannot hold one.
+    bool Stamp(std::string& out) {
         auto item = items_.Next();
         if (!item) return Ended();
+        if (item->text.find('"') != std::string_view::npos)
+            return Fail(item->line, "holds a damaged time stamp");
         out = std::string(item->text);
         return true;
     }
@@ -194,12 +197,30 @@ LogFileParse ParseLogFile(std::string_view bytes) {
             c.rightValues.push_back(value);
         }
         std::string stamp;
-        if (!in.Text(stamp)) return failed();
+        if (!in.Stamp(stamp)) return failed();
         c.times.push_back(std::move(stamp));
     }
     if (!in.Number(c.levelUnitDivisor)) return failed();
     if (c.levelUnitDivisor == 0) result.error = "its level unit divisor is 0";
     return result;
+}
+
+void StoreLogContents(const LogFileContents& c, ScopeState& s) {
+    s.logInterval = c.logInterval;
+    s.logLeft = c.logLeft;
+    s.logRight = c.logRight;
+    s.graphWidth = c.graphWidth;
+    s.graphTop = c.graphTop;
+    s.graphBottom = c.graphBottom;
+    s.logDuration = c.logDuration;
+    s.sampleCount = std::clamp(c.sampleCount, 0, kLoggerArraySize - 1);
+    const auto fits = [&](const auto& v) {
+        return std::min<std::size_t>(v.size(), static_cast<std::size_t>(s.sampleCount));
+    };
+    std::copy_n(c.leftValues.begin(), fits(c.leftValues), s.logLeftValues.begin() + 1);
+    std::copy_n(c.rightValues.begin(), fits(c.rightValues), s.logRightValues.begin() + 1);
+    std::copy_n(c.times.begin(), fits(c.times), s.logTimes.begin() + 1);
+    s.levelUnitDivisor = c.levelUnitDivisor;
 }
 
 std::string FormatLogCsv(const ScopeState& s) {

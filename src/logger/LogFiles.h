@@ -40,6 +40,10 @@ std::string FormatLogFile(const ScopeState& s);
 // that holds text where a number belongs gives an error naming the line.
 LogFileParse ParseLogFile(std::string_view bytes);
 
+// Takes what a sound .log file holds into the record: the set-up, the count and the samples the
+// file carries (a channel it leaves out keeps its values), and the divisor.
+void StoreLogContents(const LogFileContents& c, ScopeState& s);
+
 // The export: for each sample "left, right, stamp" and a line feed, both channels always,
 // numbers with a point.
 std::string FormatLogCsv(const ScopeState& s);

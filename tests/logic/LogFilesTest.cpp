@@ -14,7 +14,7 @@
 
 namespace {
 
-// The log of tests/data/log-three-samples.log: interval 1, both channels, duration 00:00:05.
+// The log of tests/data/logger/three-samples.log: interval 1, both channels, duration 00:00:05.
 void FillThreeSamples(ScopeState& s) {
     s.logInterval = 1;
     s.logLeft = 1;
@@ -49,7 +49,7 @@ TEST(LogFiles, SaveWritesTheLogByteForByte) {
     TempFolder dir;
     rig.logger.SaveChosen(dir.file("run.log"));
     const std::string written = TempFolder::ReadAll(dir.file("run.log"));
-    EXPECT_EQ(written, Fixture("log-three-samples.log"));
+    EXPECT_EQ(written, Fixture("logger/three-samples.log"));
     EXPECT_EQ(Lines(written), 18);
     EXPECT_EQ(rig.view.Text30, dir.file("run.log"));
     EXPECT_EQ(TempFolder::Names(dir.path()), std::vector<std::string>{"run.log"});
@@ -81,7 +81,7 @@ TEST(LogFiles, OnlyTheChosenChannelsAreWritten) {
 TEST(LogFiles, LoadRestoresTheLogTheSetUpAndTheGraph) {
     LoggerRig rig;
     TempFolder dir;
-    TempFolder::WriteAll(dir.file("in.log"), Fixture("log-three-samples.log"));
+    TempFolder::WriteAll(dir.file("in.log"), Fixture("logger/three-samples.log"));
     rig.s->levelUnitDivisor = 1;
     rig.logger.LoadChosen(dir.file("in.log"));
     ASSERT_TRUE(rig.messages.shown.empty());
@@ -114,7 +114,7 @@ TEST(LogFiles, LoadRestoresTheLogTheSetUpAndTheGraph) {
 
     // Saved again, the file is the same.
     rig.logger.SaveChosen(dir.file("again.log"));
-    EXPECT_EQ(TempFolder::ReadAll(dir.file("again.log")), Fixture("log-three-samples.log"));
+    EXPECT_EQ(TempFolder::ReadAll(dir.file("again.log")), Fixture("logger/three-samples.log"));
 }
 
 TEST(LogFiles, LoadRepairsStoredSettings) {
@@ -195,6 +195,8 @@ TEST(LogFiles, ABadFileSaysWhyAndChangesNothing) {
         {"quoted value", header + "1\r\n\"5\"\r\n6\r\n\"00:00:01\"\r\n1\r\n",
          "line 9 holds text where a number belongs"},
         {"huge count", header + "3000000000\r\n", "line 8 holds a number too large for its field"},
+        {"quote in a stamp", header + "1\r\n5\r\n6\r\n00:\"00\r\n1\r\n",
+         "line 11 holds a damaged time stamp"},
         {"infinite value", header + "1\r\n1e999\r\n6\r\n\"00:00:01\"\r\n1\r\n",
          "line 9 holds text where a number belongs"},
     };
