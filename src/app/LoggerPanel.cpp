@@ -145,8 +145,9 @@ const char* kPanelStyle =
 }  // namespace
 
 LoggerPanel::LoggerPanel(ScopeState& s, const PanelView& panel, MessageBox& messages,
-                         QWidget* parent)
+                         FileDialog& dialog, QWidget* parent)
     : QGroupBox("Data Logger Setup", parent),
+      dialog_(dialog),
       picture4_(qApp->devicePixelRatio(), kGraphGeometry),
       logger_(s, panel, view_, picture4_, clock_, timer1_, messages) {
     setObjectName("Frame2");
@@ -234,6 +235,9 @@ void LoggerPanel::Build() {
         auto* b = findChild<QPushButton*>(name);
         connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
     };
+    button("Command2", [this] { logger_.Save(dialog_); });
+    button("Command6", [this] { logger_.Load(dialog_); });
+    button("Command8", [this] { logger_.Export(dialog_); });
     button("Command4", [this] { logger_.Start(); });
     button("Command5", [this] { logger_.Stop(); });
     button("Command3", [this] { logger_.Exit(); });

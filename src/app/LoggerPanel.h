@@ -13,6 +13,7 @@
 #include "core/ScopeState.h"
 #include "logger/DataLogger.h"
 #include "logger/LoggerView.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtSurface.h"
@@ -32,7 +33,9 @@ class LoggerPanel : public QGroupBox {
     static constexpr int kWidth = 7455;
     static constexpr int kHeight = 7095;
 
-    LoggerPanel(ScopeState& s, const PanelView& panel, MessageBox& messages, QWidget* parent);
+    // Save, Load and Export ask for their files in the program's shared dialog.
+    LoggerPanel(ScopeState& s, const PanelView& panel, MessageBox& messages, FileDialog& dialog,
+                QWidget* parent);
     ~LoggerPanel() override;
 
     // Start-up: the loaded logger settings into the boxes, the graph's grid when it is on.
@@ -60,6 +63,7 @@ class LoggerPanel : public QGroupBox {
     void Build();
     void Run(const std::function<void()>& command);
 
+    FileDialog& dialog_;
     LoggerView view_;
     QtSurface picture4_;
     QtClock clock_;

@@ -86,7 +86,12 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
-    logger_ = new LoggerPanel(*s_, panel_, messages_, this);
+    logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    // Logger commands and their dialogs hold the capture back like the face's commands.
+    logger_->SetCommandRunner([this](const std::function<void()>& command) {
+        CaptureHost::CommandGuard guard(*capture_);
+        command();
+    });
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
@@ -141,6 +146,7 @@ void Scopeform::BuildFace() {
                 // the load impedance).
                 Caption PanelView::*field = c.caption;
                 connect(entry, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+                    CaptureHost::CommandGuard guard(*capture_);
                     (panel_.*field).text = text.toStdString();
                 });
                 if (c.name == "Text1") text1_ = entry;
@@ -192,6 +198,7 @@ void Scopeform::BuildFace() {
 void Scopeform::Start() {
     show();
     activateWindow();
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
     logger_->Startup();
     if (text1_) text1_->setFocus();
@@ -239,11 +246,13 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Scopeform::OnClick(const QString& control) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.Click(control.toStdString());
     Mirror();
 }
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
+    CaptureHost::CommandGuard guard(*capture_);
     // The right button on Save or Load opens the data logger.
     if (button == 2 && control == "Label47") logger_->OpenFromSave();
     if (button == 2 && control == "Label46") logger_->OpenFromLoad();
@@ -252,21 +261,25 @@ void Scopeform::OnMouseDown(const QString& control, int button) {
 }
 
 void Scopeform::OnScreenPointer(int buttons, double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.ScreenPointerMove(buttons, x, y);
     Mirror();
 }
 
 void Scopeform::OnTitleStripPress(double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.TitleStripDown(x, y);
 }
 
 void Scopeform::OnTitleStripMove(int buttons, double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     if (const std::optional<TwipsOffset> offset = logic_.TitleStripMove(buttons, x, y))
         move(pos() + QPoint(int(std::lround(offset->dx / double(kTwipsPerPixel))),
                             int(std::lround(offset->dy / double(kTwipsPerPixel)))));
 }
 
 void Scopeform::OnKey(int keyCode) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.KeyDown(keyCode);
     Mirror();
 }

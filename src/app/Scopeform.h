@@ -17,6 +17,7 @@
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
 #include "platform/SoundInput.h"
+#include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSurface.h"
 
@@ -73,6 +74,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
     QtMessageBox messages_{this};
+    // The one file dialog every file command shares, so the last path is offered again.
+    QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     FrontPanel logic_;
     QImage face_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/Rounding.h"
 #include "core/TextForms.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr const char* kTitle = "QM-7104";
+const std::vector<std::string> kLogFilters = {"Scope Datafile (*.log)", "All files (*)"};
+const std::vector<std::string> kCsvFilters = {"Comma delimited textfile (*.csv)", "All files (*)"};
 // Far above any .log file the logger writes (20000 samples take about 1.5 MB).
 constexpr std::size_t kMaxLogFileBytes = 64u << 20;
 
@@ -292,6 +295,21 @@ void DataLogger::PointerOverPanel() {
 void DataLogger::ShowFileError(const std::string& what, const std::string& reason) {
     messages_.show(what + " \"" + s_.logFileName + "\": " + reason + ".", kTitle,
                    MessageIcon::Warning);
+}
+
+void DataLogger::Save(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.save("Save the log", kLogFilters);
+    if (choice && !choice->path.empty()) SaveChosen(choice->path);
+}
+
+void DataLogger::Load(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.open("Load a log", kLogFilters);
+    if (choice && !choice->path.empty()) LoadChosen(choice->path);
+}
+
+void DataLogger::Export(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.save("Export the log", kCsvFilters);
+    if (choice && !choice->path.empty()) ExportChosen(choice->path);
 }
 
 void DataLogger::SaveChosen(const std::string& path) {

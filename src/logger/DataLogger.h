@@ -11,6 +11,7 @@
 #include "core/ScopeState.h"
 #include "logger/LoggerView.h"
 #include "platform/Clock.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
 #include "platform/Timer.h"
@@ -50,7 +51,12 @@ class DataLogger {
     void PointerOverGraph(double x);
     void PointerOverPanel();
 
-    // The file commands once a file has been chosen (Save, Load, Export).
+    // Save (Command2), Load (Command6) and Export (Command8): each asks for a file in the shared
+    // dialog; cancelling changes nothing.
+    void Save(FileDialog& dialog);
+    void Load(FileDialog& dialog);
+    void Export(FileDialog& dialog);
+    // The same once a file has been chosen.
     void SaveChosen(const std::string& path);
     void LoadChosen(const std::string& path);
     void ExportChosen(const std::string& path);

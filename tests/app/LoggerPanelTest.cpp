@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <string>
 
@@ -29,7 +32,9 @@ class LoggerPanelTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        window = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+        auto owned = std::make_unique<FakeSoundInput>();
+        input = owned.get();
+        window = std::make_unique<Scopeform>(std::move(owned));
         window->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         frame = window->findChild<QGroupBox*>("Frame2");
@@ -74,6 +79,7 @@ class LoggerPanelTest : public ::testing::Test {
     QTemporaryDir config;
     std::unique_ptr<Scopeform> window;
     QGroupBox* frame = nullptr;
+    FakeSoundInput* input = nullptr;
 };
 
 TEST_F(LoggerPanelTest, RightButtonOnSaveOrLoadOpensThePanelOverTheFace) {
@@ -172,6 +178,24 @@ TEST_F(LoggerPanelTest, TypedSetUpStartsARunThatDrawsTheGraphAndTheReadOuts) {
     // Navigation redraws from the new start.
     Click("Command12");
     EXPECT_EQ(Widget<QLineEdit>("Text36")->text(), QString::number(taken - 22));
+}
+
+TEST_F(LoggerPanelTest, ABufferThatFinishesWhileAFileDialogIsUpWaitsForIt) {
+    PressAt("Label1", Qt::LeftButton);  // capture
+    ASSERT_EQ(window->state().running, 1);
+    PressAt("Label47", Qt::RightButton);
+    int16_t duringDialog = -1;
+    QTimer::singleShot(50, [&] {
+        input->Complete(1234);
+        QTest::qWait(100);  // the dialog's own event loop runs meanwhile
+        duringDialog = window->state().samples[0];
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Click("Command2");  // Save: the dialog, cancelled
+    EXPECT_EQ(duringDialog, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->state().samples[0] == 1234; }, 2000));
+    PressAt("Label4", Qt::LeftButton);
 }
 
 }  // namespace

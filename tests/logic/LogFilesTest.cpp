@@ -10,6 +10,7 @@
 #include "core/TextForms.h"
 #include "logger/LogGraph.h"
 #include "logic/LoggerRig.h"
+#include "support/FakeFileDialog.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -53,6 +54,47 @@ TEST(LogFiles, SaveWritesTheLogByteForByte) {
     EXPECT_EQ(Lines(written), 18);
     EXPECT_EQ(rig.view.Text30, dir.file("run.log"));
     EXPECT_EQ(TempFolder::Names(dir.path()), std::vector<std::string>{"run.log"});
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+TEST(LogFiles, EachCommandAsksForItsFileAndCancelChangesNothing) {
+    LoggerRig rig;
+    FillThreeSamples(*rig.s);
+    TempFolder dir;
+    FakeFileDialog dialog;
+    rig.view.Text30 = "before";
+    dialog.Cancel();
+    dialog.Cancel();
+    dialog.Cancel();
+    rig.logger.Save(dialog);
+    rig.logger.Load(dialog);
+    rig.logger.Export(dialog);
+    EXPECT_TRUE(TempFolder::Names(dir.path()).empty());
+    EXPECT_EQ(rig.view.Text30, "before");
+    EXPECT_EQ(rig.s->sampleCount, 3);
+    EXPECT_TRUE(rig.messages.shown.empty());
+
+    const std::vector<std::string> logFilters = {"Scope Datafile (*.log)", "All files (*)"};
+    ASSERT_EQ(dialog.shown.size(), 3u);
+    EXPECT_TRUE(dialog.shown[0].save);
+    EXPECT_EQ(dialog.shown[0].filters, logFilters);
+    EXPECT_FALSE(dialog.shown[1].save);
+    EXPECT_EQ(dialog.shown[1].filters, logFilters);
+    EXPECT_TRUE(dialog.shown[2].save);
+    EXPECT_EQ(dialog.shown[2].filters,
+              (std::vector<std::string>{"Comma delimited textfile (*.csv)", "All files (*)"}));
+
+    // Chosen files: the log and the export are written, and the log loads back.
+    dialog.Choose(dir.file("a.log"));
+    dialog.Choose(dir.file("a.csv"));
+    dialog.Choose(dir.file("a.log"));
+    rig.logger.Save(dialog);
+    rig.logger.Export(dialog);
+    rig.s->sampleCount = 0;
+    rig.logger.Load(dialog);
+    EXPECT_EQ(rig.s->sampleCount, 3);
+    EXPECT_EQ(TempFolder::ReadAll(dir.file("a.log")), Fixture("logger/three-samples.log"));
+    EXPECT_EQ(Lines(TempFolder::ReadAll(dir.file("a.csv"))), 3);
     EXPECT_TRUE(rig.messages.shown.empty());
 }
 
