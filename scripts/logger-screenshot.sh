@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the instrument under a private X server with fresh settings, starts the capture of the
 # built-in test signal, opens the data logger with the right button on Save, sets it up by typing
-# (both channels, 0.1 s interval, a dBr scale of 100 to 70, grid on) and lets it log for a few
+# (both channels, 0.1 s interval, a dBr scale of 80 to 60, grid on) and lets it log for a few
 # seconds, then saves the window as docs/logger.png. Usage: scripts/logger-screenshot.sh [out.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,8 +39,8 @@ XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     press $(in_panel 4140 1080 900 285)       # Right
     typein $(in_panel 1950 690 600 285) 0.1   # interval
     typein $(in_panel 2070 1080 1020 285) 00:10:00
-    typein $(in_panel 6240 1740 1095 285) 100 # top scale
-    typein $(in_panel 6240 4470 1095 285) 70  # bottom scale
+    typein $(in_panel 6240 1740 1095 285) 80  # top scale
+    typein $(in_panel 6240 4470 1095 285) 60  # bottom scale
     press $(in_panel 6240 2250 1095 375)      # Start logging
     sleep 8
     xdotool mousemove --window "$win" $(in_panel 3300 3300 10 10)   # the pointer read-out
