@@ -13,6 +13,7 @@
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
+#include "app/LoggerPanel.h"
 
 namespace {
 
@@ -86,6 +87,14 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
     logic_.SetStorage(&storage_);
+    logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    // The right button on Save or Load opens it.
+    logic_.SetLoggerPanel(logger_);
+    // Logger commands and their dialogs hold the capture back like the face's commands.
+    logger_->SetCommandRunner([this](const std::function<void()>& command) {
+        CaptureHost::CommandGuard guard(*capture_);
+        command();
+    });
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
@@ -194,6 +203,7 @@ void Scopeform::Start() {
     activateWindow();
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
+    logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
 }

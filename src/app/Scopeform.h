@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "engine/Sweep.h"
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
-#include "core/PanelView.h"
-#include "core/ScopeState.h"
 #include "platform/SoundInput.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialog.h"
@@ -25,6 +25,7 @@
 #include "storage/DisplayStorage.h"
 
 class QLabel;
+class LoggerPanel;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -46,8 +47,9 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    LoggerPanel& loggerPanel() { return *logger_; }
     // The one file dialog and printer of the program, shared by every window's commands.
-    QtFileDialog& fileDialog() { return fileDialog_; }
+    QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
     DisplayStorage& storage() { return storage_; }
 
@@ -79,11 +81,12 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
     QtMessageBox messages_{this};
+    // The one file dialog every file command shares, so the last path is offered again.
+    QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
-    QtFileDialog fileDialog_{this};
     QtPrinter printer_;
     QtClipboard clipboard_;
-    DisplayStorage storage_{*s_, panel_, screen_, fileDialog_, messages_, printer_, clipboard_};
+    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_};
     FrontPanel logic_;
     QImage face_;
 
@@ -99,6 +102,7 @@ class Scopeform : public QWidget, private WindowHost {
     QWidget* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;
     ScreenView* screenView_ = nullptr;
+    LoggerPanel* logger_ = nullptr;  // Frame2, the data logger
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.
