@@ -85,6 +85,11 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
+    // The help windows: the guide chooses the device that Start opens.
+    help_ = std::make_unique<HelpWindows>(
+        s_->deviceId, [this] { return capture_->InputDeviceNames(); },
+        [](const std::function<void()>& command) { command(); }, nullptr, nullptr);
+    logic_.SetHelpHost(help_.get());
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "app/HelpWindows.h"
 #include "engine/Sweep.h"
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
@@ -42,6 +43,7 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    HelpWindows& help() { return *help_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -73,6 +75,7 @@ class Scopeform : public QWidget, private WindowHost {
     QtMessageBox messages_{this};
     std::unique_ptr<CaptureHost> capture_;
     FrontPanel logic_;
+    std::unique_ptr<HelpWindows> help_;
     QImage face_;
 
     template <typename W, typename Field>

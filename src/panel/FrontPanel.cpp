@@ -207,6 +207,7 @@ const FrontPanel::ClickCommand FrontPanel::kClickCommands[] = {
     {"Label62", &FrontPanel::RightPositionDown},
     {"Label43", &FrontPanel::Zero},
     {"Label70", &FrontPanel::Min},
+    {"Label45", &FrontPanel::Help},
     {"Label41", &FrontPanel::RefSet},
     {"Label42", &FrontPanel::RefClr},
     {"Label2", &FrontPanel::StorePers},
@@ -612,6 +613,10 @@ void FrontPanel::Title() {
 
 void FrontPanel::Min() {
     window_.Minimize();
+}
+
+void FrontPanel::Help() {
+    if (help_) help_->ShowPanelGuide();
 }
 
 void FrontPanel::Off() {
