@@ -68,7 +68,7 @@ TEST_F(CaptureHostTest, DeviceThatStopsDeliveringIsClosedAfterTwoSeconds) {
     EXPECT_FALSE(input.IsOpen());
     EXPECT_EQ(s->running, 0);
     EXPECT_EQ(panel.Text28, kLampOff);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturing) {
