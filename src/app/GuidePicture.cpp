@@ -74,8 +74,8 @@ LeaderLine GuideLeaderOf(const GuideCaption& caption) {
 
 QImage PaintGuidePicture(qreal devicePixelRatio) {
     const qreal dpr = std::max<qreal>(1.0, devicePixelRatio);
-    QImage image(int(std::ceil(kGuidePictureWidth * dpr)), int(std::ceil(kGuidePictureHeight * dpr)),
-                 QImage::Format_RGB32);
+    QImage image(int(std::ceil(kGuidePictureWidth * dpr)),
+                 int(std::ceil(kGuidePictureHeight * dpr)), QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::white);
     QPainter p(&image);

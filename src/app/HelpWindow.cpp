@@ -8,12 +8,13 @@
 #include "app/FacePainter.h"
 #include "app/RichTextView.h"
 #include "help/RichText.h"
+#if __has_include("platform/Clipboard.h")
 #include "platform/Clipboard.h"
 #include "platform/qt/QtPrinter.h"
+#define QM_HELP_OUTPUTS 1
+#endif
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QRect Pixels(const HelpRect& r) {
     return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
@@ -142,16 +143,20 @@ void HelpWindow::ToggleBackground() {
 }
 
 void HelpWindow::PrintTopic() {
+#ifdef QM_HELP_OUTPUTS
     if (!printer_) return;
     // Landscape stays set for the rest of the run, the face's printout included.
     printer_->setOrientation(PageOrientation::Landscape);
     rtb1_->moveCursor(QTextCursor::Start);
     rtb1_->document()->print(&printer_->device());
     printer_->endDocument();
+#endif
 }
 
 void HelpWindow::CopySelection() {
+#ifdef QM_HELP_OUTPUTS
     if (!clipboard_) return;
     clipboard_->clear();
     clipboard_->setText(rtb1_->textCursor().selection().toPlainText().toStdString());
+#endif
 }

@@ -21,8 +21,8 @@ class HelpWindow : public QMainWindow {
   public:
     // Topics come from `folder`; printer and clipboard are the program's own (either may be
     // null, which leaves that command without effect).
-    HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* printer,
-               Clipboard* clipboard, QWidget* parent = nullptr);
+    HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* printer, Clipboard* clipboard,
+               QWidget* parent = nullptr);
 
     // The click on a list entry: loads its topic; a file that does not load keeps the topic
     // on view. Then the text goes back to its top.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
 QRect Pixels(int left, int top, int width, int height) {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
                  height / kTwipsPerPixel);
@@ -64,7 +62,8 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
     const auto captions = GuideCaptions();
     for (int i = 0; i < int(captions.size()); ++i) {
         const GuideCaption& c = captions[i];
-        auto* label = new QLabel(QString::fromUtf8(c.text.data(), qsizetype(c.text.size())), canvas);
+        auto* label =
+            new QLabel(QString::fromUtf8(c.text.data(), qsizetype(c.text.size())), canvas);
         label->setObjectName(QString("Label1_%1").arg(i));
         label->setGeometry(Pixels(c.left, c.top, c.width, c.height));
         label->setFont(captionFont);

@@ -88,7 +88,11 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     // The help windows: the guide chooses the device that Start opens.
     help_ = std::make_unique<HelpWindows>(
         s_->deviceId, [this] { return capture_->InputDeviceNames(); },
-        [](const std::function<void()>& command) { command(); }, nullptr, nullptr);
+        [this](const std::function<void()>& command) {
+            CaptureHost::CommandGuard guard(*capture_);
+            command();
+        },
+        nullptr, nullptr);
     logic_.SetHelpHost(help_.get());
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.

@@ -12,11 +12,11 @@
 
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "engine/Sweep.h"
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
-#include "core/PanelView.h"
-#include "core/ScopeState.h"
 #include "platform/SoundInput.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSurface.h"

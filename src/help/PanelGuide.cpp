@@ -71,8 +71,8 @@ constexpr std::array<GuideCaption, kCaptionCount> kCaptions = {{
      "keep them permanently",
      "Label15"},
     {4380, 1065, 3975, 240, "Edit title bar by clicking on it and typing title", "Text1"},
-    {4260, 0, 1635, 975, "Grab scope here with mouse and drag and drop to desired position on screen",
-     "Label74"},
+    {4260, 0, 1635, 975,
+     "Grab scope here with mouse and drag and drop to desired position on screen", "Label74"},
     {5970, 255, 2100, 660, "   F5-F8 are horiz position set keys --/-/+/++", "Picture1"},
 }};
 

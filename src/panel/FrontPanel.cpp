@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Rounding.h"
+#include "core/TextForms.h"
 #include "engine/AudioFFT.h"
 #include "engine/Frequency.h"
-#include "core/Rounding.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
-#include "core/TextForms.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/CaptureCommands.h"
-#include "help/HelpHost.h"
-#include "engine/Sweep.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
+#include "help/HelpHost.h"
 #include "platform/MessageBox.h"
 
 // What the commands need of the main window itself.
