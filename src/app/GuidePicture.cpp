@@ -88,6 +88,8 @@ QImage PaintGuidePicture(qreal devicePixelRatio) {
     p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
     p.drawRect(QRectF(area.x, area.y, area.width, area.height));
 
+    // Leader lines crisp, without antialiasing, so they stay black when reduced to a pixel.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::black);
     for (const GuideCaption& caption : GuideCaptions()) {

@@ -3,16 +3,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include "app/FacePainter.h"
 #include "app/RichTextView.h"
 #include "help/RichText.h"
-#if __has_include("platform/Clipboard.h")
 #include "platform/Clipboard.h"
 #include "platform/qt/QtPrinter.h"
-#define QM_HELP_OUTPUTS 1
-#endif
 
 namespace {
 
@@ -110,7 +109,7 @@ bool HelpWindow::LoadTopic(int index) {
 void HelpWindow::ShowTopic(int index) {
     LoadTopic(index);
     rtb1_->moveCursor(QTextCursor::Start);
-    rtb1_->ensureCursorVisible();
+    rtb1_->verticalScrollBar()->setValue(0);
 }
 
 void HelpWindow::Mirror() {
@@ -143,20 +142,18 @@ void HelpWindow::ToggleBackground() {
 }
 
 void HelpWindow::PrintTopic() {
-#ifdef QM_HELP_OUTPUTS
     if (!printer_) return;
     // Landscape stays set for the rest of the run, the face's printout included.
     printer_->setOrientation(PageOrientation::Landscape);
     rtb1_->moveCursor(QTextCursor::Start);
-    rtb1_->document()->print(&printer_->device());
+    // Without a printer or a file to print into, nothing is printed and nothing said.
+    if (printer_->hasPrinter() || !printer_->device().outputFileName().isEmpty())
+        rtb1_->document()->print(&printer_->device());
     printer_->endDocument();
-#endif
 }
 
 void HelpWindow::CopySelection() {
-#ifdef QM_HELP_OUTPUTS
     if (!clipboard_) return;
     clipboard_->clear();
     clipboard_->setText(rtb1_->textCursor().selection().toPlainText().toStdString());
-#endif
 }
