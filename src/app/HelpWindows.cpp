@@ -22,8 +22,8 @@ HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::strin
     : deviceId_(deviceId),
       deviceNames_(std::move(deviceNames)),
       runCommand_(std::move(runCommand)),
-      printer_(printer),
-      clipboard_(clipboard),
+      printer_(printer ? printer : &ownPrinter_),
+      clipboard_(clipboard ? clipboard : &ownClipboard_),
       folder_(FindHelpFolder(HelpFolderCandidates(
           QCoreApplication::applicationDirPath().toStdString(), QM_HELP_SOURCE_DIR))) {}
 

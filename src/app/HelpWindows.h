@@ -13,11 +13,13 @@
 #include "help/HelpHost.h"
 #include "help/HelpViewer.h"
 
-class Clipboard;
-class QtPrinter;
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtPrinter.h"
 
 class HelpWindows : public HelpHost {
   public:
+    // The printer and the clipboard are the program's own; until they are given (null), the
+    // viewer uses ones of its own.
     HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
                 PanelGuideWindow::Command runCommand, QtPrinter* printer, Clipboard* clipboard);
     // Closes what is open.
@@ -38,6 +40,8 @@ class HelpWindows : public HelpHost {
     int32_t& deviceId_;
     std::function<std::vector<std::string>()> deviceNames_;
     PanelGuideWindow::Command runCommand_;
+    QtPrinter ownPrinter_;
+    QtClipboard ownClipboard_;
     QtPrinter* printer_;
     Clipboard* clipboard_;
     HelpViewerFlags flags_;

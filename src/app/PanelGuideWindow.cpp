@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/FacePainter.h"
 #include "app/GuidePicture.h"
@@ -57,8 +58,11 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
     auto* canvas = new GuideCanvas(this);
     setCentralWidget(canvas);
 
-    // The captions over the picture: a bold sans serif of the face, centred and wrapped.
-    const QFont captionFont = ToQFont({"MS Sans Serif", 8.25, true});
+    // The captions over the picture: a bold sans serif of the face, centred and wrapped. The
+    // stand-in face runs wider than the design's, so it is narrowed a little, and a caption
+    // that still needs more lines grows downwards rather than losing its last words.
+    QFont captionFont = ToQFont({"MS Sans Serif", 8.25, true});
+    captionFont.setStretch(90);
     const auto captions = GuideCaptions();
     for (int i = 0; i < int(captions.size()); ++i) {
         const GuideCaption& c = captions[i];
@@ -69,6 +73,8 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
         label->setFont(captionFont);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
+        label->resize(label->width(),
+                      std::max(label->height(), label->heightForWidth(label->width())));
         label->setAttribute(Qt::WA_TranslucentBackground);
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, ToQColor(GuideCaptionColor(i)));
@@ -108,7 +114,10 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
     // Placed at 60, 630 twips; the client area holds the whole 800 x 550 picture below the
     // menu bar.
     move(60 / kTwipsPerPixel, 630 / kTwipsPerPixel);
-    resize(12015 / kTwipsPerPixel, kGuidePictureHeight + menuBar()->sizeHint().height());
+    int bottom = kGuidePictureHeight;
+    for (const QLabel* label : canvas->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        bottom = std::max(bottom, label->geometry().bottom() + 1);
+    resize(12015 / kTwipsPerPixel, bottom + menuBar()->sizeHint().height());
     FillDeviceList();
 }
 

@@ -135,7 +135,8 @@ TEST_F(TopicViewerTest, ResizeSetsTheTextBoxWidth) {
         bool hidden;
         int width, height;
     };
-    const Case cases[] = {{false, 800, 450}, {true, 800, 450}, {true, 1000, 300}, {false, 900, 600}};
+    const Case cases[] = {
+        {false, 800, 450}, {true, 800, 450}, {true, 1000, 300}, {false, 900, 600}};
     Open();
     for (const Case& c : cases) {
         if ((flags.topicsHidden == 1) != c.hidden) Menu(window, "mnuShow")->trigger();
@@ -370,8 +371,9 @@ TEST_F(PanelGuideTest, CaptionsStandAtTheirPlaces) {
         auto* label = guide->findChild<QLabel*>(QString("Label1_%1").arg(i));
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->text().toStdString(), captions[i].text);
-        EXPECT_EQ(label->geometry(), QRect(captions[i].left / 15, captions[i].top / 15,
-                                           captions[i].width / 15, captions[i].height / 15));
+        EXPECT_EQ(label->pos(), QPoint(captions[i].left / 15, captions[i].top / 15));
+        EXPECT_EQ(label->width(), captions[i].width / 15);
+        EXPECT_GE(label->height(), captions[i].height / 15);  // taller only if the text needs it
         EXPECT_TRUE(label->font().bold());
         const QColor ink = label->palette().color(QPalette::WindowText);
         EXPECT_EQ(ink, i == 31 || i == 33 ? QColor(0, 0, 0xC0) : QColor(Qt::black)) << i;
