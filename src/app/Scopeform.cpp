@@ -13,6 +13,7 @@
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
+#include "app/LoggerPanel.h"
 
 namespace {
 
@@ -85,7 +86,14 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
-    // The help windows: the guide chooses the device that Start opens.
+    logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    // Logger commands and their dialogs hold the capture back like the face's commands.
+    logger_->SetCommandRunner([this](const std::function<void()>& command) {
+        CaptureHost::CommandGuard guard(*capture_);
+        command();
+    });
+    // The help windows: the guide chooses the device that Start opens; the face's Help shows the
+    // guide and the logger's Help the topics.
     help_ = std::make_unique<HelpWindows>(
         s_->deviceId, [this] { return capture_->InputDeviceNames(); },
         [this](const std::function<void()>& command) {
@@ -94,6 +102,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         },
         nullptr, nullptr);
     logic_.SetHelpHost(help_.get());
+    logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
@@ -202,6 +211,7 @@ void Scopeform::Start() {
     activateWindow();
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
+    logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
 }
@@ -254,6 +264,9 @@ void Scopeform::OnClick(const QString& control) {
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
     CaptureHost::CommandGuard guard(*capture_);
+    // The right button on Save or Load opens the data logger.
+    if (button == 2 && control == "Label47") logger_->OpenFromSave();
+    if (button == 2 && control == "Label46") logger_->OpenFromLoad();
     logic_.MouseDown(control.toStdString(), button);
     Mirror();
 }

@@ -18,10 +18,12 @@
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
 #include "platform/SoundInput.h"
+#include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSurface.h"
 
 class QLabel;
+class LoggerPanel;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -44,6 +46,7 @@ class Scopeform : public QWidget, private WindowHost {
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
     HelpWindows& help() { return *help_; }
+    LoggerPanel& loggerPanel() { return *logger_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -73,6 +76,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
     QtMessageBox messages_{this};
+    // The one file dialog every file command shares, so the last path is offered again.
+    QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
@@ -90,6 +95,7 @@ class Scopeform : public QWidget, private WindowHost {
     QWidget* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;
     ScreenView* screenView_ = nullptr;
+    LoggerPanel* logger_ = nullptr;  // Frame2, the data logger
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.

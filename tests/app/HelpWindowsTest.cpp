@@ -363,6 +363,19 @@ TEST_F(PanelGuideTest, ExitHidesTheChooserOnlyAndMoreHelpOpensTheViewerEitherWay
     EXPECT_FALSE(face->panel().Text1.visible);
 }
 
+TEST_F(PanelGuideTest, TheLoggersHelpButtonOpensTheTopics) {
+    const PixelRect save = ToPixels(WindowRect(*FindFaceControl("Label47")));
+    QTest::mouseClick(face->windowHandle(), Qt::RightButton, {},
+                      QPoint(int(save.centerX()), int(save.centerY())));
+    auto* help = face->findChild<QPushButton*>("Command7");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_NE(face->help().topics(), nullptr);
+    EXPECT_TRUE(face->help().topics()->isVisible());
+    EXPECT_EQ(face->help().guide(), nullptr);
+}
+
 TEST_F(PanelGuideTest, CaptionsStandAtTheirPlaces) {
     PanelGuideWindow* guide = OpenGuide();
     ASSERT_NE(guide, nullptr);
