@@ -4,6 +4,7 @@
 // the log, and find the graph and the whole log back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,13 +18,51 @@
 
 namespace {
 
+// The X display the program and the tools use: a private one, so that other end-to-end tests
+// running at the same time see neither its windows nor its dialogs.
+QString g_display;
+
 std::optional<QString> RunTool(const QString& program, const QStringList& args) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!g_display.isEmpty()) env.insert("DISPLAY", g_display);
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
+
+// An Xvfb server of its own on the first free display number from 70 on.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        for (int n = 70 + QCoreApplication::applicationPid() % 100, tries = 0; tries < 30;
+             ++n, ++tries) {
+            const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(socket) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
+            server_.start(
+                "Xvfb", {QString(":%1").arg(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            if (!server_.waitForStarted(3000)) return;
+            for (int i = 0; i < 50 && !QFile::exists(socket); ++i) QThread::msleep(100);
+            if (QFile::exists(socket) && server_.state() == QProcess::Running) {
+                name_ = QString(":%1").arg(n);
+                return;
+            }
+            server_.kill();
+            server_.waitForFinished(2000);
+        }
+    }
+    ~PrivateDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(3000)) server_.kill();
+    }
+    const QString& name() const { return name_; }
+
+  private:
+    QProcess server_;
+    QString name_;
+};
 
 QString WaitForWindow(const QString& title) {
     for (int i = 0; i < 100; ++i) {
@@ -62,6 +101,7 @@ class Program {
     explicit Program(const QString& config) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config);
+        env.insert("DISPLAY", g_display);
         env.insert("QT_QPA_PLATFORM", "xcb");
         process.setProcessEnvironment(env);
         process.start(QM_EXECUTABLE, {});
@@ -128,7 +168,9 @@ class Program {
 };
 
 TEST(LoggerEndToEnd, LogSaveExportSwitchOffStartAgainAndLoad) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (Xvfb)";
+    PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
+    g_display = display.name();
     if (!RunTool("xdotool", {"version"})) GTEST_SKIP() << "needs xdotool";
     if (!RunTool("import", {"-version"})) GTEST_SKIP() << "needs ImageMagick's import";
 
