@@ -12,7 +12,9 @@ CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, Messag
       input_(std::move(input)),
       loop_(s, panel, screen, messages, *input_, [this](ScopeState& st, PanelView& pv, Screen& sc) {
           doscope(st, pv, sc);
-          swept_ = true;
+          // Mirrored at once: after a stall the blue lamp and the last sweep show before the
+          // message box does.
+          emit swept();
       }) {
     // Runs on the device's capture thread: only post, the UI thread does the rest.
     input_->setDoneHandler([this] {
@@ -32,39 +34,68 @@ void CaptureHost::ArmWatchdog() {
         watchdog_.stop();
 }
 
-void CaptureHost::ReportSweep() {
-    if (!swept_) return;
-    swept_ = false;
-    emit swept();
-}
-
 void CaptureHost::Start() {
     loop_.Start();
     ArmWatchdog();
-    ReportSweep();
 }
 
 void CaptureHost::Stop() {
     loop_.Stop();
     ArmWatchdog();
-    ReportSweep();
 }
 
 void CaptureHost::CloseInput() {
     loop_.CloseInput();
     ArmWatchdog();
-    ReportSweep();
+}
+
+void CaptureHost::BeginCommand() {
+    ++commandDepth_;
+}
+
+void CaptureHost::EndCommand() {
+    if (commandDepth_ == 0 || --commandDepth_ > 0) return;
+    // Posted rather than run here: the guard ends inside a handler that is still on the stack.
+    if ((bufferWaiting_ || stallWaiting_) && !resumePosted_) {
+        resumePosted_ = true;
+        QMetaObject::invokeMethod(this, &CaptureHost::Resume, Qt::QueuedConnection);
+    }
+}
+
+void CaptureHost::Resume() {
+    resumePosted_ = false;
+    if (InCommand()) return;  // another command began first; its end posts again
+    const bool stall = stallWaiting_;
+    bufferWaiting_ = stallWaiting_ = false;
+    if (stall)
+        Stalled();
+    else
+        BufferDone();
 }
 
 void CaptureHost::BufferDone() {
+    if (InCommand()) {
+        bufferWaiting_ = true;
+        return;
+    }
     if (loop_.OnBufferDone()) ArmWatchdog();
-    ReportSweep();
 }
 
 void CaptureHost::Stalled() {
+    // The watchdog keeps running through commands, so that a stream of pointer moves cannot
+    // hide a dead device; whether it really stalled is decided when the commands are over.
+    if (InCommand()) {
+        stallWaiting_ = true;
+        return;
+    }
+    // A buffer that finished while a long command held the UI thread is no stall.
+    if (loop_.OnBufferDone()) {
+        ArmWatchdog();
+        return;
+    }
+    CommandGuard guard(*this);  // the stall's message box is modal
     loop_.OnStalled();
     ArmWatchdog();
-    ReportSweep();
 }
 
 std::vector<std::string> CaptureHost::InputDeviceNames() {

@@ -3,6 +3,11 @@
 // done" from its capture thread to the UI thread with a queued call, and watches for a device
 // that stops delivering. Lives on the UI thread; the only cross-thread step is the queued call.
 // It is the CaptureCommands the front panel drives (Start, Stop, CloseInput).
+//
+// No sweep may run in the middle of a command, and a command's modal dialog runs a nested event
+// loop in which buffer reports would otherwise be handled. So every window dispatches into the
+// logic inside a CommandGuard: while one is held, a finished buffer waits; when the last guard
+// ends, the waiting buffer is swept and capture resumes.
 
 #include <QObject>
 #include <QTimer>
@@ -10,17 +15,29 @@
 #include <string>
 #include <vector>
 
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "engine/Capture.h"
 #include "engine/CaptureCommands.h"
 #include "engine/Sweep.h"
-#include "core/PanelView.h"
-#include "core/ScopeState.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundInput.h"
 
 class CaptureHost : public QObject, public CaptureCommands {
     Q_OBJECT
   public:
+    // Holds the capture back for the lifetime of a command: CommandGuard guard(host);
+    class CommandGuard {
+      public:
+        explicit CommandGuard(CaptureHost& host) : host_(host) { host_.BeginCommand(); }
+        ~CommandGuard() { host_.EndCommand(); }
+        CommandGuard(const CommandGuard&) = delete;
+        CommandGuard& operator=(const CommandGuard&) = delete;
+
+      private:
+        CaptureHost& host_;
+    };
+
     // Captures from the system's input devices and the built-in test signal.
     CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                 QObject* parent = nullptr);
@@ -33,6 +50,14 @@ class CaptureHost : public QObject, public CaptureCommands {
     void Start() override;
     void Stop() override;
     void CloseInput() override;
+
+    // Commands nest; buffers wait until the outermost one ends. Prefer CommandGuard.
+    void BeginCommand();
+    void EndCommand();
+    bool InCommand() const { return commandDepth_ > 0; }
+
+    // How long a device may deliver nothing before capture is stopped (tests shorten it).
+    void setStallMilliseconds(int ms) { watchdog_.setInterval(ms); }
 
     bool Capturing() const { return loop_.Capturing(); }
     // The input devices' display names; an entry's index is the deviceId that Start opens.
@@ -47,12 +72,16 @@ class CaptureHost : public QObject, public CaptureCommands {
   private:
     void BufferDone();
     void Stalled();
+    // What waited for the end of the commands: a stall first, else a finished buffer.
+    void Resume();
     void ArmWatchdog();
-    void ReportSweep();
 
     std::unique_ptr<SoundInput> input_;
-    bool swept_ = false;
     // Declared after the input: destroyed first, it closes the device while the input exists.
     CaptureLoop loop_;
     QTimer watchdog_;
+    int commandDepth_ = 0;
+    bool bufferWaiting_ = false;
+    bool stallWaiting_ = false;
+    bool resumePosted_ = false;
 };

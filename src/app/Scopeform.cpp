@@ -139,6 +139,7 @@ void Scopeform::BuildFace() {
                 // the load impedance).
                 Caption PanelView::*field = c.caption;
                 connect(entry, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+                    CaptureHost::CommandGuard guard(*capture_);
                     (panel_.*field).text = text.toStdString();
                 });
                 if (c.name == "Text1") text1_ = entry;
@@ -190,6 +191,7 @@ void Scopeform::BuildFace() {
 void Scopeform::Start() {
     show();
     activateWindow();
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
     if (text1_) text1_->setFocus();
     Mirror();
@@ -236,31 +238,37 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Scopeform::OnClick(const QString& control) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.Click(control.toStdString());
     Mirror();
 }
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.MouseDown(control.toStdString(), button);
     Mirror();
 }
 
 void Scopeform::OnScreenPointer(int buttons, double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.ScreenPointerMove(buttons, x, y);
     Mirror();
 }
 
 void Scopeform::OnTitleStripPress(double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.TitleStripDown(x, y);
 }
 
 void Scopeform::OnTitleStripMove(int buttons, double x, double y) {
+    CaptureHost::CommandGuard guard(*capture_);
     if (const std::optional<TwipsOffset> offset = logic_.TitleStripMove(buttons, x, y))
         move(pos() + QPoint(int(std::lround(offset->dx / double(kTwipsPerPixel))),
                             int(std::lround(offset->dy / double(kTwipsPerPixel)))));
 }
 
 void Scopeform::OnKey(int keyCode) {
+    CaptureHost::CommandGuard guard(*capture_);
     logic_.KeyDown(keyCode);
     Mirror();
 }

@@ -83,7 +83,10 @@ void CaptureLoop::Stop() {
 }
 
 void CaptureLoop::OnStalled() {
-    if (Capturing()) EndCapture();
+    if (!Capturing()) return;
+    // The user sees the stopped state (blue lamp, final sweep) before being told why.
+    EndCapture();
+    messages_.show(kStalledMessage, "", MessageIcon::Warning);
 }
 
 std::vector<std::string> InputDeviceNames(SoundInput& input) {

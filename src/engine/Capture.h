@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CaptureCommands.h"
-#include "engine/Sweep.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundInput.h"
 
@@ -39,8 +39,11 @@ class CaptureLoop : public CaptureCommands {
     // The device reported the queued buffer done. Stale reports (after Stop, or for a buffer not
     // yet done) are ignored. Returns whether a buffer was taken and swept.
     bool OnBufferDone();
-    // No buffer done for kStallMilliseconds: close the input and return to the stopped state.
+    // No buffer done for kStallMilliseconds: close the input, return to the stopped state, and
+    // then say so in a message box.
     void OnStalled();
+    static constexpr const char* kStalledMessage =
+        "The sound input stopped delivering data. Capture has been stopped.";
 
     bool Capturing() const { return waveIn_ != kNoWaveIn; }
     // Size of the buffer now queued, in bytes (0 when none is).

@@ -179,7 +179,10 @@ TEST_F(CaptureLoopTest, StalledDeviceReturnsToTheStoppedState) {
     EXPECT_EQ(panel.Text28, kLampOff);
     ASSERT_EQ(sweeps.size(), 1u);
     EXPECT_EQ(sweeps[0].running, 0);
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "The sound input stopped delivering data. Capture has been stopped.");
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(CaptureLoopTest, StartWhileCapturingDoesNothing) {
