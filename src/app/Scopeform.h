@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "app/HelpWindows.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -47,6 +48,7 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    HelpWindows& help() { return *help_; }
     LoggerPanel& loggerPanel() { return *logger_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
@@ -88,6 +90,7 @@ class Scopeform : public QWidget, private WindowHost {
     QtClipboard clipboard_;
     DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_};
     FrontPanel logic_;
+    std::unique_ptr<HelpWindows> help_;
     QImage face_;
 
     template <typename W, typename Field>

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/CaptureCommands.h"
-#include "engine/Sweep.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
+#include "help/HelpHost.h"
 #include "platform/MessageBox.h"
 #include "storage/DisplayStorage.h"
 
@@ -66,6 +67,9 @@ class FrontPanel {
     // the window's left and top edges move (twips), or nothing.
     void TitleStripDown(double x, double y);
     std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
+
+    // Where the Help command shows the panel guide; nothing until it is set.
+    void SetHelpHost(HelpHost* help) { help_ = help; }
 
   private:
     struct ClickCommand {
@@ -146,6 +150,7 @@ class FrontPanel {
     void PrintGrid();
     void Title();
     void Min();
+    void Help();
     void Off();
 
     ScopeState& s_;
@@ -156,4 +161,5 @@ class FrontPanel {
     CaptureCommands& capture_;
     DisplayStorage* storage_ = nullptr;
     LoggerPanelHost* logger_ = nullptr;
+    HelpHost* help_ = nullptr;
 };

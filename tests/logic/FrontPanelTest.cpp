@@ -672,12 +672,37 @@ TEST_F(FrontPanelTest, StoreClearAndWindowCommands) {
     front.Click("Label4");
     EXPECT_EQ(capture.starts, 1);
     EXPECT_EQ(capture.stops, 1);
-    // Help has no command yet, and unknown names do nothing. (S1-S4, R1-R4, Load, Save, Copy
-    // and Plot are display storage's: DisplayStorageTest.)
-    for (const char* control : {"Label45", "Nope"}) front.Click(control);
+    // Unknown names do nothing. (S1-S4, R1-R4, Load, Save, Copy and Plot are display storage's:
+    // DisplayStorageTest; without a storage set they do nothing either.)
+    for (const char* control : {"Label15", "Label16", "Label48", "Label49", "Nope"})
+        front.Click(control);
+    front.MouseDown("Label46", 1);
+    front.MouseDown("Label47", 2);
     front.MouseDown("Nope", 1);
     EXPECT_EQ(Sweeps(), 0);
     EXPECT_EQ(window.closed, 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FrontPanelTest, HelpShowsThePanelGuideAndChangesNothing) {
+    struct RecordingHelp : HelpHost {
+        void ShowPanelGuide() override { ++guides; }
+        void ShowTopics() override { ++topics; }
+        int guides = 0;
+        int topics = 0;
+    } help;
+    Start();
+    front.Click("Label45");  // before a host is set: nothing to show, nothing breaks
+    front.SetHelpHost(&help);
+    s.running = 1;
+    const PanelView before = view;
+    front.Click("Label45");
+    front.Click("Label45");
+    EXPECT_EQ(help.guides, 2);
+    EXPECT_EQ(help.topics, 0);
+    EXPECT_EQ(Sweeps(), 0);
+    EXPECT_EQ(view.Label8.text, before.Label8.text);
+    EXPECT_EQ(capture.starts + capture.stops, 0);
     EXPECT_TRUE(messages.shown.empty());
 }
 
