@@ -153,11 +153,12 @@ double LeadingNumber(std::string_view text) {
     if (!number.empty() && number[0] == '+') number.erase(0, 1);
     double value = 0.0;
     auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        bool tiny = number.find_first_of("eE") != std::string::npos &&
-                    number.find('-', number.find_first_of("eE")) != std::string::npos;
-        if (tiny) return 0.0;
-        return (number[0] == '-') ? -HUGE_VAL : HUGE_VAL;
-    }
+    // Too small is 0; too large has no value a field could hold, so it reads as no number: 0.
+    if (result.ec == std::errc::result_out_of_range) return 0.0;
     return value;
+}
+
+float LeadingSingle(std::string_view text) {
+    const float value = static_cast<float>(LeadingNumber(text));
+    return std::isfinite(value) ? value : 0.0f;
 }

@@ -34,5 +34,8 @@ std::string PatternText(double v, int decimals);
 std::string TimeOfDayText(double days);
 
 // The number at the start of a text: leading blanks skipped, an optional sign, digits with an
-// optional decimal point and exponent. Text without such a number gives 0.
+// optional decimal point and exponent. Text without such a number gives 0, and so does a number
+// beyond the range of a double: a typed entry never yields infinity or NaN.
 double LeadingNumber(std::string_view text);
+// The same for a 32-bit field: a number beyond the float range also gives 0.
+float LeadingSingle(std::string_view text);

@@ -131,14 +131,12 @@ void FrontPanel::SetStartupIndicators() {
         panel_.Text5 = kLampOn;
         panel_.Text2 = panel_.Text4 = panel_.Text3 = panel_.Text14 = kLampOff;
     } else if (s_.dualMode == 0) {
-        Color PanelView::*lit = nullptr;
-        if (s_.channelMode == "L") lit = &PanelView::Text2;
+        // Any mode but "R" and "M" (empty on a first start) shows the left channel.
+        Color PanelView::*lit = &PanelView::Text2;
         if (s_.channelMode == "R") lit = &PanelView::Text4;
         if (s_.channelMode == "M") lit = &PanelView::Text3;
-        if (lit) {
-            panel_.Text2 = panel_.Text4 = panel_.Text3 = panel_.Text5 = panel_.Text14 = kLampOff;
-            panel_.*lit = kLampOn;
-        }
+        panel_.Text2 = panel_.Text4 = panel_.Text3 = panel_.Text5 = panel_.Text14 = kLampOff;
+        panel_.*lit = kLampOn;
     }
     if (s_.xyMode == 1) {
         panel_.Text5 = panel_.Text2 = panel_.Text4 = panel_.Text3 = kLampOff;
@@ -506,7 +504,8 @@ void FrontPanel::LevelFormat(int button) {
 }
 
 void FrontPanel::SetLoadOk() {
-    s_.loadOhms = static_cast<float>(LeadingNumber(panel_.Text29.text));
+    // An entry beyond the float range counts as no number, like text, and so becomes 1 below.
+    s_.loadOhms = LeadingSingle(panel_.Text29.text);
     // Compared as a float, so that an entry of exactly 0.01 is kept.
     if (!(s_.loadOhms >= 0.01f)) {
         s_.loadOhms = 1.0f;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -11,6 +12,7 @@
 
 #include "core/Rounding.h"
 #include "core/TextForms.h"
+#include "panel/Startup.h"
 #include "platform/Files.h"
 
 namespace {
@@ -126,7 +128,17 @@ void ReadLine(std::string_view line, const FieldRef& field, ScopeState& s) {
         field);
 }
 
-std::string WriteLine(const FieldRef& field, const ScopeState& s) {
+// The start-up defaults, made only when a line needs one: few files ever do.
+const ScopeState& Defaults(std::unique_ptr<ScopeState>& defaults) {
+    if (!defaults) {
+        defaults = MakeScopeState();
+        SetStartupDefaults(*defaults);
+    }
+    return *defaults;
+}
+
+std::string WriteLine(const FieldRef& field, const ScopeState& s,
+                      std::unique_ptr<ScopeState>& defaults) {
     return std::visit(
         [&](auto member) -> std::string {
             const auto& value = s.*member;
@@ -140,6 +152,8 @@ std::string WriteLine(const FieldRef& field, const ScopeState& s) {
             } else if constexpr (std::is_same_v<T, std::optional<int16_t>>) {
                 return value ? std::to_string(*value) : std::string();
             } else if constexpr (std::is_floating_point_v<T>) {
+                // "inf" or "nan" would be a damaged line on reading: the field's default instead.
+                if (!std::isfinite(value)) return GeneralText(Defaults(defaults).*member);
                 return GeneralText(value);
             } else {
                 return std::to_string(value);
@@ -170,7 +184,8 @@ void ParseSettings(const std::string& bytes, ScopeState& s) {
 
 std::string FormatSettings(const ScopeState& s) {
     std::string text;
-    for (const FieldRef& field : kLines) text += WriteLine(field, s) + "\r\n";
+    std::unique_ptr<ScopeState> defaults;
+    for (const FieldRef& field : kLines) text += WriteLine(field, s, defaults) + "\r\n";
     return text;
 }
 

@@ -33,8 +33,10 @@ void RepairStartupFields(ScopeState& s) {
     if (s.zoom == 1.0f) s.bufferBytes = 32768;
     if (s.vPosLeft == 0) s.vPosLeft = -220;
     if (s.vPosRight == 0) s.vPosRight = -220;
+    // A mode that is none of the three (empty on a first start) counts as "L", so that the
+    // left channel is drawn under the lit Left lamp. channelMode itself stays as it was read.
     if (s.dualMode == 0) {
-        if (s.channelMode == "L") s.channelCode = 1;
+        s.channelCode = 1;
         if (s.channelMode == "R") s.channelCode = 0;
         if (s.channelMode == "M") s.channelCode = 2;
     }

@@ -5,6 +5,7 @@
 // the background colour where no picture is set. Called on the UI thread only.
 
 #include "core/Colors.h"
+#include "core/Image.h"
 
 class Surface {
   public:
@@ -27,4 +28,8 @@ class Surface {
     virtual void setBackgroundFrom(const Surface& source) = 0;
     // Background picture := a blank picture in the background colour (no picture kept).
     virtual void clearBackgroundPicture() = 0;
+
+    // A copy of the current image (background plus drawing) in device pixels. Surfaces that keep
+    // no picture give an empty image.
+    virtual Image currentImage() const { return {}; }
 };

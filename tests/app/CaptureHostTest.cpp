@@ -92,8 +92,8 @@ TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturi
             leftPeak = std::max(leftPeak, s->samples[i]);
             rightPeak = std::max(rightPeak, s->samples[i + 1]);
         }
-        EXPECT_NEAR(leftPeak, 16384, 70);
-        EXPECT_NEAR(rightPeak, 8192, 70);
+        EXPECT_NEAR(leftPeak, 3277, 70);
+        EXPECT_NEAR(rightPeak, 1638, 70);
         EXPECT_TRUE(host.Capturing());
         clock.start();
         // The window closes while capturing: the host goes with it and joins the thread.

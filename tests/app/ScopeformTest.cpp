@@ -426,8 +426,9 @@ const StartCase kStartCases[] = {
      [](ScopeformTest& t) {
          EXPECT_EQ(t.Text("Text19"), "5");
          EXPECT_EQ(t.Text("Label8"), "3.66 ms/div");
-         // No channel mode in the file: the Left lamp keeps its start colour.
+         // No channel mode in the file counts as Left: lamp and drawn channel agree.
          EXPECT_EQ(t.LampColor("Text2"), kOn);
+         EXPECT_EQ(t.window->state().channelCode, 1);
          EXPECT_EQ(t.LampColor("Text17"), kOn);
          EXPECT_FALSE(t.Shown("Label69"));
      }},

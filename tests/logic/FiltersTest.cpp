@@ -60,6 +60,51 @@ TEST_F(Filters, ConstantInputAcrossEachRangeAndNothingBeyond) {
     }
 }
 
+// The long buffer of zoom 1: each range ends where its formula says, and nothing after it.
+TEST_F(Filters, LongBufferRangesReachTheirLastFrame) {
+    struct Case {
+        const char* name;
+        int16_t ScopeState::*flag;
+        int last;  // last output frame at 32768 bytes
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"plain", nullptr, 16382, 1000},
+        {"LP2", &ScopeState::filterLP2, 16382, 1000},
+        {"HP2", &ScopeState::filterHP2, 16372, 0},
+        {"LP4", &ScopeState::filterLP4, 16370, 1000},
+        {"LP6", &ScopeState::filterLP6, 16354, 948},
+        {"BP2", &ScopeState::filterBP2, 16354, 695},
+    };
+    for (const Case& c : cases) {
+        s = MakeScopeState();
+        SetUp();
+        s->bufferBytes = 32768;
+        SetFrames(0, 16399, 1000, -1000);
+        if (c.flag) Only(c.flag);
+        ExtractChannels(*s);
+        for (int i : {0, 8191, 12000, c.last}) {
+            EXPECT_EQ(s->leftTrace[i], c.value) << c.name << " frame " << i;
+            EXPECT_EQ(s->rightTrace[i], -c.value) << c.name << " frame " << i;
+        }
+        EXPECT_EQ(s->leftTrace[c.last + 1], kUntouched) << c.name;
+        EXPECT_EQ(s->rightTrace[c.last + 1], kUntouched) << c.name;
+    }
+
+    // Awt filters frames 0 to 16269 and writes 0 to 16264 back into the buffer.
+    s = MakeScopeState();
+    SetUp();
+    s->bufferBytes = 32768;
+    SetFrames(0, 16399, 1000, -1000);
+    Only(&ScopeState::filterAwt);
+    ExtractChannels(*s);
+    EXPECT_EQ(s->samples[2 * 16264], 0);  // long decayed
+    EXPECT_EQ(s->samples[2 * 16265], 1000);
+    EXPECT_EQ(s->leftTrace[16269], 0);
+    EXPECT_EQ(s->leftTrace[16270], kUntouched);
+    EXPECT_EQ(s->rightTrace[16270], kUntouched);
+}
+
 TEST_F(Filters, PartialSumsAreRoundedOneByOne) {
     // A constant only over the frames the first sums reach shows each rounded intermediate.
     struct Case {

@@ -94,7 +94,9 @@ TEST_F(FrontPanelTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(s.bufferBytes, 16384);
     EXPECT_EQ(s.vPosLeft, -220);
     EXPECT_EQ(s.vPosRight, -220);
-    EXPECT_EQ(s.channelCode, 0);
+    // No channel mode stored counts as Left: the left channel under the lit Left lamp.
+    EXPECT_EQ(s.channelMode, "");
+    EXPECT_EQ(s.channelCode, 1);
     EXPECT_EQ(s.setupBusy, 0);
     EXPECT_EQ(view.Text19.text, "5");
     EXPECT_EQ(view.Text20.text, "1");
@@ -104,7 +106,6 @@ TEST_F(FrontPanelTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(view.Label68.text, "Plot Color");
     EXPECT_FALSE(view.Label69.visible);
     EXPECT_EQ(view.Label3.text, "dBr");
-    // No channel mode stored: the mode lamps keep their start colours.
     EXPECT_EQ(ModeLamps(view), "10000");
     EXPECT_EQ(view.Text17, kLampOn);
     EXPECT_EQ(view.Text8, kLampOn);
@@ -162,6 +163,17 @@ TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
     EXPECT_EQ(view.Text6, kLampOn);
     EXPECT_EQ(view.Text7, kLampOn);
     EXPECT_EQ(view.Text8, kLampOff);
+}
+
+// The loaded cursor mode is switched off before the start-up sweep: no cursor lines, and the
+// box under the screen shows the measured frequency (0 Hz on the silent buffer).
+TEST_F(FrontPanelTest, SettingsWithCursorsOnStartWithoutCursorLines) {
+    WriteSettings({{23, "1"}});
+    front.Startup();
+    EXPECT_EQ(s.cursorsOn, 0);
+    EXPECT_EQ(picture1.clears, 1);
+    EXPECT_TRUE(picture1.inColor(kRed).empty());
+    EXPECT_EQ(view.Text15.text, "0 Hz");
 }
 
 TEST_F(FrontPanelTest, StartInXYModeLightsOnlyTheXYLamp) {
@@ -414,6 +426,9 @@ TEST_F(FrontPanelTest, TriggerThresholdSteps) {
         {"Label63", 0, 2, 256.0f, 1.0f, -4, true},
         // 1000 / 400 = 2.5 rounds to the even 2.
         {"Label64", 0, 0, 1.0f, 400.0f, 2, true},
+        // The sum is rounded, not the step: 1 + 62.5 = 63.5 gives 64, 1 - 62.5 = -61.5 gives -62.
+        {"Label64", 1, 1, 16.0f, 1.0f, 64, true},
+        {"Label63", 1, 1, 16.0f, 1.0f, -62, true},
         // A zero gain gives no threshold at all: the click is ignored.
         {"Label64", 10, 0, 1.0f, 0.0f, 10, false},
     };
@@ -535,9 +550,19 @@ TEST_F(FrontPanelTest, SetLoadOkParsesTheEntry) {
         const char* textAfter;
     };
     const Case cases[] = {
-        {"abc", 1.0f, "1"},          {"0", 1.0f, "1"},     {"-5", 1.0f, "1"},
-        {" 4.7k", 4.7f, " 4.7k"},    {"0.005", 1.0f, "1"}, {"0.01", 0.01f, "0.01"},
+        {"abc", 1.0f, "1"},
+        {"0", 1.0f, "1"},
+        {"-5", 1.0f, "1"},
+        {" 4.7k", 4.7f, " 4.7k"},
+        {"0.005", 1.0f, "1"},
+        {"0.01", 0.01f, "0.01"},
         {"1.5e3", 1500.0f, "1.5e3"},
+        // Beyond the float or double range: no number, like text.
+        {"1e39", 1.0f, "1"},
+        {"1e999", 1.0f, "1"},
+        {"-1e999", 1.0f, "1"},
+        {"inf", 1.0f, "1"},
+        {"nan", 1.0f, "1"},
     };
     Start();
     for (const Case& c : cases) {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
-#include "logic/SweepTestState.h"
 #include "core/TextForms.h"
+#include "logic/SweepTestState.h"
 #include "support/RecordingSurface.h"
 
 namespace {
@@ -247,6 +248,45 @@ TEST_F(RenderTest, SlopeMarkerOncePerFrameAtTheThresholdOfTheSource) {
         EXPECT_EQ(e.y1, 580);
         EXPECT_EQ(e.y2, 580);
     }
+}
+
+TEST_F(RenderTest, SlopeMarkerOfTheLeftSourceUsesTheLeftGainAndPosition) {
+    s.slopeTrigger = 1;
+    s.trigSourceRight = 0;
+    s.trigThreshold = 3000;
+    s.gainLeft = 2;
+    s.vPosLeft = 500;
+    s.gainRight = 8;  // the right channel's values must not move it
+    s.vPosRight = -1500;
+    s.triggerOn = 1;
+    s.trigNotFound = 1;
+    s.sweepStart = 0;
+    s.sweepEnd = 10;
+    DrawTraces(s, screen);
+    ASSERT_EQ(screen.segments.size(), 11u);
+    EXPECT_EQ(screen.segments[0].color, kRed);
+    EXPECT_EQ(screen.segments[0].y1, 2800 - 2000 + 500);
+    EXPECT_EQ(screen.segments[0].y2, 2800 - 2000 + 500);
+}
+
+TEST_F(RenderTest, DualModeShiftsEachTraceByItsOwnAcOffset) {
+    s.dcTrigger = 0;
+    s.dualMode = 1;
+    s.leftTrace.fill(3000);
+    s.rightTrace.fill(-1500);
+    s.gainRight = 2;
+    ComputeAcOffsets(s);
+    FreeRunningWindow();
+    DrawTraces(s, screen);
+    ASSERT_EQ(screen.segments.size(), 2u * 1639);
+    const Segment& left = screen.segments[10];
+    const Segment& right = screen.segments[11];
+    ASSERT_EQ(right.color, kLightBlue);
+    EXPECT_EQ(left.y1, std::floor(2798 - 3000 / 3.0) - 220 - s.acOffsetLeft);
+    EXPECT_EQ(right.y1, std::floor(2798 + 2 * 1500 / 3.0) - 220 - s.acOffsetRight);
+    // Each trace sits about on the zero line, each by its own mean and gain.
+    EXPECT_NEAR(left.y1, 2578, 25);
+    EXPECT_NEAR(right.y1, 2578, 25);
 }
 
 TEST_F(RenderTest, GridLinesAndTicks) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ TEST(SettingsFile, FirstStartWritesTheFirstStartFile) {
     StartUp(*s, path);
 
     EXPECT_EQ(s->bufferBytes, 16384);
-    EXPECT_EQ(s->channelCode, 0);
+    // The empty mode draws the left channel, and is still written as it was: empty.
+    EXPECT_EQ(s->channelCode, 1);
     EXPECT_EQ(s->setupBusy, 0);
     EXPECT_EQ(FormatSettings(*s), FirstStartFile());
 
@@ -242,6 +244,36 @@ TEST(SettingsFile, AcceptedForms) {
         EXPECT_EQ(Lines(FormatSettings(*s))[c.line - 1], c.written)
             << "line " << c.line << ": " << c.text;
     }
+}
+
+// A value that is not finite would write "inf" or "nan", a damaged line on reading: the writer
+// puts the field's start-up default there instead, and the rest of the file is untouched.
+TEST(SettingsFile, NonFiniteValuesWriteTheirDefaults) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto s = Defaults();
+    ParseSettings(Join(kNumbered), *s);
+    const std::vector<std::string> good = Lines(FormatSettings(*s));
+    const std::vector<std::string> defaults = Lines(FormatSettings(*Defaults()));
+
+    s->zoom = inf;
+    s->gainLeft = nan;
+    s->loadOhms = -inf;
+    s->logInterval = std::numeric_limits<double>::quiet_NaN();
+    s->graphTop = -std::numeric_limits<double>::infinity();
+    std::vector<std::string> expected = good;
+    for (int line : {1, 2, 42, 43, 47}) expected[line - 1] = defaults[line - 1];
+    const std::string written = FormatSettings(*s);
+    EXPECT_EQ(Lines(written), expected);
+    EXPECT_EQ(expected[0], "5");
+    EXPECT_EQ(expected[41], "8");
+
+    auto reread = Defaults();
+    ParseSettings(written, *reread);
+    EXPECT_EQ(reread->zoom, 5.0f);
+    EXPECT_EQ(reread->gainLeft, 1.0f);
+    EXPECT_EQ(reread->loadOhms, 8.0f);
+    EXPECT_EQ(FormatSettings(*reread), written);
 }
 
 TEST(SettingsFile, WriterKeepsOneLinePerValue) {

@@ -68,6 +68,12 @@ TEST(TextForms, LeadingNumber) {
     EXPECT_DOUBLE_EQ(LeadingNumber("abc"), 0.0);
     EXPECT_DOUBLE_EQ(LeadingNumber(""), 0.0);
     EXPECT_DOUBLE_EQ(LeadingNumber("1e-400"), 0.0);
+    // Beyond the range of the field's type counts as no number at all.
+    EXPECT_EQ(LeadingNumber("1e400"), 0.0);
+    EXPECT_EQ(LeadingNumber("-1e400 ohm"), 0.0);
+    EXPECT_EQ(LeadingSingle("1e39"), 0.0f);
+    EXPECT_EQ(LeadingSingle("-3e38"), -3e38f);
+    EXPECT_EQ(LeadingSingle(" 4.7k"), 4.7f);
 }
 
 TEST(Rounding, HalvesToEvenFloorTruncate) {

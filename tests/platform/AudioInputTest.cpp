@@ -8,8 +8,13 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/AudioFFT.h"
+#include "engine/Frequency.h"
+#include "engine/Sweep.h"
+#include "panel/Startup.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "platform/audio/TestSignal.h"
+#include "support/RecordingSurface.h"
 
 namespace {
 
@@ -32,13 +37,47 @@ TEST(TestSignal, SineLeftSquareRightWithALittleNoise) {
     EXPECT_NEAR(RisingCrossings(v, 1), 250, 2);
     int16_t leftMax = 0;
     for (size_t i = 0; i < v.size(); i += 2) leftMax = std::max(leftMax, v[i]);
-    EXPECT_NEAR(leftMax, 16384, 70);
+    EXPECT_NEAR(leftMax, 3277, 70);
     bool noisy = false;
     for (size_t i = 1; i < v.size(); i += 2) {
-        ASSERT_NEAR(std::abs(v[i]), 8192, 64) << i;
-        noisy |= std::abs(v[i]) != 8192;
+        ASSERT_NEAR(std::abs(v[i]), 1638, 64) << i;
+        noisy |= std::abs(v[i]) != 1638;
     }
     EXPECT_TRUE(noisy);
+}
+
+// The first thing a user without a sound card sees: both traces inside the grid at the gains of
+// a first start, in dual mode, on a buffer of the signal.
+TEST(TestSignal, BothTracesFitTheGridAtTheFirstStartGain) {
+    auto s = MakeScopeState();
+    SetStartupDefaults(*s);
+    RepairStartupFields(*s);
+    FinishStartup(*s);
+    InitFFT();
+    FillFftWindow(*s);
+    s->dualMode = 1;
+    s->dcTrigger = 1;
+    TestSignal signal;
+    signal.Generate(s->samples.data(), kSampleArraySize / 2);
+
+    PanelView panel;
+    RecordingSurface picture1, picture3;
+    Screen screen{picture1, picture3};
+    doscope(*s, panel, screen);
+    ASSERT_EQ(s->gainLeft, 1.0f);
+    ASSERT_EQ(s->gainRight, 1.0f);
+    int drawn = 0;
+    for (const Segment& e : picture1.segments) {
+        if (e.color != kGreen && e.color != kLightBlue) continue;
+        ++drawn;
+        for (double y : {e.y1, e.y2}) {
+            ASSERT_GE(y, 600);
+            ASSERT_LE(y, 4600);
+        }
+    }
+    EXPECT_GT(drawn, 2000);
+    // The bin with the largest real part lies on either side of 1000 Hz, by the phase.
+    EXPECT_THAT(panel.Text15.text, ::testing::AnyOf("999 Hz", "1001 Hz"));
 }
 
 TEST(TestSignal, PhaseRunsOnAcrossBuffers) {
@@ -118,7 +157,7 @@ TEST_F(SystemSoundInputTest, TestSignalBufferIsDoneAfterItsRecordingTime) {
         EXPECT_EQ(input.takeBuffer(h, data.data(), data.size()), data.size());
         EXPECT_FALSE(input.isDone(h));  // handed back
         int16_t peak = *std::max_element(data.begin(), data.end());
-        EXPECT_NEAR(peak, 16384, 70);
+        EXPECT_NEAR(peak, 3277, 70);
     }
     input.close(h);
 }

@@ -145,3 +145,20 @@ TEST(QtSurface, AKeptCopyOfTheImageIsNotDrawnInto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QtSurface, CurrentImageIsTheImageShownInDevicePixels) {
+    QtSurface s(2.0);
+    s.drawLine(0, 2000, 8980, 2000, kYellow);
+    const Image image = s.currentImage();
+    ASSERT_EQ(image.width, s.image().width());
+    ASSERT_EQ(image.height, s.image().height());
+    EXPECT_EQ(image.pixelRatio, 2.0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            ASSERT_EQ(image.at(x, y), s.image().pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(image.colorAt(100, s.pixelY(2000)), kYellow);
+}
+
+}  // namespace

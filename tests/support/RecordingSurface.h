@@ -64,6 +64,9 @@ class RecordingSurface : public Surface {
         ops.push_back(SurfaceOp::BackgroundCleared);
     }
 
+    // What the test set as the surface's picture.
+    Image currentImage() const override { return image; }
+
     // Segments in one colour.
     std::vector<Segment> inColor(Color color) const {
         std::vector<Segment> out;
@@ -83,4 +86,5 @@ class RecordingSurface : public Surface {
     int backgroundsFromOther = 0;
     int backgroundsCleared = 0;
     const Surface* backgroundSource = nullptr;
+    Image image;
 };

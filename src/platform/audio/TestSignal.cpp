@@ -7,8 +7,9 @@
 namespace {
 constexpr int32_t kSineHz = 1000;
 constexpr int32_t kSquareHz = 250;
-constexpr double kSineAmplitude = 16384.0;  // half scale
-constexpr int kSquareAmplitude = 8192;      // a quarter scale
+// Small enough to fit the screen at the first start's gain of 1: one division is 1500.
+constexpr double kSineAmplitude = 3277.0;  // a tenth of full scale
+constexpr int kSquareAmplitude = 1638;     // a twentieth
 constexpr int kNoisePeak = 64;
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The built-in test signal, an input device for machines without a sound card and for checking
-// the scope: left a 1 kHz sine at half scale, right a 250 Hz square at a quarter scale, each with a
-// little noise. A buffer is done when its recording time has passed, as from a real device.
+// the scope: left a 1 kHz sine at a tenth of full scale, right a 250 Hz square at a twentieth,
+// each with a little noise, so both fit the screen at the first start's gain. A buffer is done
+// when its recording time has passed, as from a real device.
 
 #include <cstddef>
 #include <cstdint>

@@ -59,6 +59,13 @@ const QImage& QtSurface::image() const {
     return current_;
 }
 
+Image QtSurface::currentImage() const {
+    compose();
+    Image out(width_, height_, dpr_);
+    std::memcpy(out.pixels.data(), current_.constBits(), out.pixels.size() * sizeof(uint32_t));
+    return out;
+}
+
 int QtSurface::pixelX(double x) const {
     return static_cast<int>(std::floor(x * width_ / geometry_.logicalWidth));
 }

@@ -50,6 +50,7 @@ class QtSurface : public Surface {
     // its margin filled with the back colour. Sources that are not a QtSurface are ignored.
     void setBackgroundFrom(const Surface& source) override;
     void clearBackgroundPicture() override;
+    Image currentImage() const override;
 
   private:
     void compose() const;
