@@ -12,6 +12,7 @@
 #include "engine/Sweep.h"
 #include "panel/Startup.h"
 #include "platform/qt/QtSurface.h"
+#include "support/ReferenceFFT.h"
 
 namespace {
 
@@ -109,6 +110,22 @@ void BM_RunFFT(benchmark::State& state) {
     SetBudgetCounter(state, 16384);
 }
 BENCHMARK(BM_RunFFT)->Unit(benchmark::kMicrosecond);
+
+// The transform as first written (twiddles by recurrence in every block), on the same input: the
+// yardstick for BM_RunFFT in the same run.
+void BM_ReferenceFFT(benchmark::State& state) {
+    Bench b;
+    ScopeState& s = *b.state;
+    FillSignal(s);
+    for (int i = 0; i < kFftSize; ++i) s.fftInput[i] = s.samples[2 * i];
+    static float imag[kFftSize];
+    for (auto _ : state) {
+        ReferenceRunFFT(s.fftInput, s.fftReal, imag);
+        benchmark::DoNotOptimize(s.fftReal.data());
+    }
+    SetBudgetCounter(state, 16384);
+}
+BENCHMARK(BM_ReferenceFFT)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

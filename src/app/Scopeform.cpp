@@ -13,6 +13,7 @@
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
+#include "app/LoggerPanel.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
+    logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    // Logger commands and their dialogs hold the capture back like the face's commands.
+    logger_->SetCommandRunner([this](const std::function<void()>& command) {
+        CaptureHost::CommandGuard guard(*capture_);
+        command();
+    });
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
@@ -193,6 +200,7 @@ void Scopeform::Start() {
     activateWindow();
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
+    logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
 }
@@ -245,6 +253,9 @@ void Scopeform::OnClick(const QString& control) {
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
     CaptureHost::CommandGuard guard(*capture_);
+    // The right button on Save or Load opens the data logger.
+    if (button == 2 && control == "Label47") logger_->OpenFromSave();
+    if (button == 2 && control == "Label46") logger_->OpenFromLoad();
     logic_.MouseDown(control.toStdString(), button);
     Mirror();
 }

@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "core/PanelView.h"
+#include "core/ScopeState.h"
 #include "engine/Sweep.h"
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
-#include "core/PanelView.h"
-#include "core/ScopeState.h"
 #include "platform/SoundInput.h"
+#include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSurface.h"
 
 class QLabel;
+class LoggerPanel;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -42,6 +44,7 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    LoggerPanel& loggerPanel() { return *logger_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -71,6 +74,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
     QtMessageBox messages_{this};
+    // The one file dialog every file command shares, so the last path is offered again.
+    QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     FrontPanel logic_;
     QImage face_;
@@ -87,6 +92,7 @@ class Scopeform : public QWidget, private WindowHost {
     QWidget* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;
     ScreenView* screenView_ = nullptr;
+    LoggerPanel* logger_ = nullptr;  // Frame2, the data logger
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.

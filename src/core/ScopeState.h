@@ -130,6 +130,20 @@ struct ScopeState {
     double logDuration = 0.0;
     int16_t setupBusy = 0;
 
+    // --- Data logger working values ---
+    std::string logFileName;
+    int32_t graphStart = 2;  // first sample of a redrawn graph, 2 to 20000
+    double graphRange = 0.0;
+    int32_t sampleCount = 0;  // samples taken since Start, 0 to 20000
+    // Logged levels and elapsed-time stamps by sample number 1 to 20000 (entry 0 unused).
+    std::array<double, kLoggerArraySize> logLeftValues{};
+    std::array<double, kLoggerArraySize> logRightValues{};
+    std::array<std::string, kLoggerArraySize> logTimes{};
+    float logStartTime = 0.0f;  // time of day at Start, fraction of a day
+    float logElapsed = 0.0f;    // days since Start, formed at each tick
+    double graphOffset = 0.0;   // sample drawn at the graph's left edge
+    int32_t cursorSample = 0;   // sample under the pointer
+
     // --- Working values of the main window ---
     std::string settingsPath;
     int16_t fileNumber = 0;
@@ -143,4 +157,6 @@ struct ScopeState {
 };
 
 // The record is megabytes large: it lives on the heap, zero-filled, never on the stack.
-inline std::unique_ptr<ScopeState> MakeScopeState() { return std::make_unique<ScopeState>(); }
+inline std::unique_ptr<ScopeState> MakeScopeState() {
+    return std::make_unique<ScopeState>();
+}

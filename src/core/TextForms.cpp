@@ -64,6 +64,9 @@ std::string ScreenText(int v) {
 void SetScreenDecimalSeparator(char separator) {
     g_screenSeparator = separator;
 }
+char ScreenDecimalSeparator() {
+    return g_screenSeparator;
+}
 
 std::string FirstChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));

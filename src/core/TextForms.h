@@ -17,6 +17,7 @@ std::string ScreenText(float v);
 std::string ScreenText(int v);
 // The separator ScreenText uses; the window sets it from the user's locale at start-up.
 void SetScreenDecimalSeparator(char separator);
+char ScreenDecimalSeparator();
 
 // The first n characters of a text, cut, never rounded.
 std::string FirstChars(std::string_view text, std::size_t n);

@@ -1,6 +1,7 @@
 #pragma once
 // The 16384-point FFT of the frequency read-out, and the window table it is fed through.
-// Module state (bit-reversal table, imaginary parts) is built once by InitFFT; UI thread only.
+// Module state (bit-reversal and twiddle tables, imaginary parts) is built once by InitFFT; UI
+// thread only.
 
 #include <cstdint>
 

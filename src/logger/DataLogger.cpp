@@ -1,0 +1,388 @@
+#include "logger/DataLogger.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/Rounding.h"
+#include "core/TextForms.h"
+#include "logger/LogFiles.h"
+#include "logger/LogGraph.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr const char* kTitle = "QM-7104";
+const std::vector<std::string> kLogFilters = {"Scope Datafile (*.log)", "All files (*)"};
+const std::vector<std::string> kCsvFilters = {"Comma delimited textfile (*.csv)", "All files (*)"};
+// Far above any .log file the logger writes (20000 samples take about 1.5 MB).
+constexpr std::size_t kMaxLogFileBytes = 64u << 20;
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The boxes show numbers with the user's decimal separator; a point is read as well.
+std::string WithPoint(std::string_view text) {
+    std::string out(text);
+    const char separator = ScreenDecimalSeparator();
+    if (separator != '.') std::replace(out.begin(), out.end(), separator, '.');
+    return out;
+}
+
+// The leading number of a box, or nothing when it is too large to hold.
+std::optional<double> BoxLeadingNumber(std::string_view text) {
+    const double v = LeadingNumber(WithPoint(text));
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The whole text of a box as a 32-bit float, or nothing when it is not a number.
+std::optional<float> BoxSingle(std::string_view text) {
+    std::string number = WithPoint(Trimmed(text));
+    if (!number.empty() && number.front() == '+') number.erase(0, 1);
+    if (number.empty()) return std::nullopt;
+    const char first = number.front() == '-' && number.size() > 1 ? number[1] : number.front();
+    if (!((first >= '0' && first <= '9') || first == '.')) return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    const auto single = static_cast<float>(value);
+    if (!std::isfinite(single)) return std::nullopt;
+    return single;
+}
+
+// "h:mm:ss" or "h:mm" on a 24-hour clock as a fraction of a day, or nothing.
+std::optional<double> BoxTimeOfDay(std::string_view text) {
+    text = Trimmed(text);
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    while (count < 3) {
+        const char* begin = text.data();
+        const char* end = text.data() + text.size();
+        auto [stop, ec] = std::from_chars(begin, end, parts[count]);
+        if (ec != std::errc() || stop == begin || parts[count] < 0) return std::nullopt;
+        ++count;
+        text.remove_prefix(static_cast<std::size_t>(stop - begin));
+        if (text.empty()) break;
+        if (text.front() != ':') return std::nullopt;
+        text.remove_prefix(1);
+    }
+    if (!text.empty() || count < 2) return std::nullopt;
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
+    return (parts[0] * 3600.0 + parts[1] * 60.0 + parts[2]) / 86400.0;
+}
+
+}  // namespace
+
+std::string ElapsedText(double seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    const auto total = static_cast<long long>(RoundHalfEven(seconds));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
+    return buf;
+}
+
+DataLogger::DataLogger(ScopeState& s, const PanelView& panel, LoggerView& view, Surface& picture4,
+                       Clock& clock, Timer& timer1, MessageBox& messages)
+    : s_(s),
+      panel_(panel),
+      view_(view),
+      picture4_(picture4),
+      clock_(clock),
+      timer1_(timer1),
+      messages_(messages) {
+    timer1_.setTickHandler([this] {
+        Tick();
+        if (ticked_) ticked_();
+    });
+}
+
+bool DataLogger::Logging() const {
+    return timer1_.active();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and opening
+
+void DataLogger::ShowLoadedSettings() {
+    view_.Check1 = s_.logLeft == 1;
+    view_.Check2 = s_.logRight == 1;
+    view_.Text31 = ScreenText(s_.logInterval);
+    view_.Text35 = TimeOfDayText(s_.logDuration);
+    view_.Text34 = ScreenText(int{s_.graphWidth});
+    view_.Text32 = ScreenText(s_.graphTop);
+    view_.Text33 = ScreenText(s_.graphBottom);
+}
+
+void DataLogger::DrawStartupGrid() {
+    if (s_.gridOn == 1) DrawLogGrid(s_, picture4_);
+}
+
+void DataLogger::OpenFromSave() {
+    view_.Frame2Visible = true;
+    view_.Label94 = panel_.Label3.text;
+}
+
+void DataLogger::OpenFromLoad() {
+    view_.Frame2Visible = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void DataLogger::ApplyLoggerSetup() {
+    // Each step stands alone: a box that does not convert leaves its setting as it was.
+    s_.logLeft = view_.Check1 ? 1 : 0;
+    s_.logRight = view_.Check2 ? 1 : 0;
+
+    if (auto interval = BoxSingle(view_.Text31)) s_.logInterval = *interval;
+    if (s_.logInterval == 0) s_.logInterval = 1.0;  // the box keeps its text
+    SetTimerPeriod();
+
+    if (auto width = BoxLeadingNumber(view_.Text34)) {
+        if (auto whole = TryRoundTo<int32_t>(*width)) {
+            s_.graphWidth = *whole;
+            if (s_.graphWidth == 0) {
+                s_.graphWidth = 60;
+                view_.Text34 = "60";
+            }
+        }
+    }
+    if (auto start = BoxLeadingNumber(view_.Text36)) {
+        const auto whole = TryRoundTo<int32_t>(*start);
+        s_.graphStart = whole.value_or(0);
+        if (s_.graphStart < 2 || s_.graphStart > kLogMaxSamples) {
+            s_.graphStart = 2;
+            view_.Text36 = "2";
+        }
+    }
+
+    if (auto top = BoxLeadingNumber(view_.Text32)) s_.graphTop = *top;
+    if (auto bottom = BoxLeadingNumber(view_.Text33)) s_.graphBottom = *bottom;
+    s_.graphRange = std::fabs(s_.graphTop - s_.graphBottom);
+    if (s_.graphRange == 0 || !std::isfinite(s_.graphRange)) {
+        s_.graphBottom = 0;
+        s_.graphTop = 10;
+        s_.graphRange = 10;
+        view_.Text32 = ScreenText(s_.graphTop);
+        view_.Text33 = ScreenText(s_.graphBottom);
+    }
+
+    if (auto duration = BoxTimeOfDay(view_.Text35)) s_.logDuration = *duration;
+    s_.logFileName = view_.Text30;
+}
+
+void DataLogger::SetTimerPeriod() {
+    // Up to 1.49 s the timer runs at three quarters of the interval; the logged stamps tell the
+    // true spacing.
+    const double ms = s_.logInterval > 1.49 ? s_.logInterval * 1000 : s_.logInterval * 750;
+    const double clamped =
+        std::clamp(RoundHalfEven(ms), double{Timer::kMinPeriod}, double{Timer::kMaxPeriod});
+    timer1_.setPeriod(static_cast<int>(clamped));
+}
+
+void DataLogger::EnterInSetupBox() {
+    if (s_.setupBusy != 0) return;
+    ApplyLoggerSetup();
+    RedrawLogGraph();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+void DataLogger::Start() {
+    std::fill(s_.logLeftValues.begin() + 1, s_.logLeftValues.end(), 0.0);
+    std::fill(s_.logRightValues.begin() + 1, s_.logRightValues.end(), 0.0);
+    DrawLogGrid(s_, picture4_);
+    ApplyLoggerSetup();
+    s_.logStartTime = static_cast<float>(clock_.TimeOfDay());
+    startSeconds_ = clock_.SteadySeconds();
+    timer1_.start();
+    s_.sampleCount = 0;
+}
+
+void DataLogger::Stop() {
+    timer1_.stop();
+}
+
+void DataLogger::Exit() {
+    ApplyLoggerSetup();
+    view_.Frame2Visible = false;
+}
+
+void DataLogger::Help() {
+    if (help_) help_();
+}
+
+void DataLogger::Tick() {
+    // A loaded log may hold the last sample already; nothing is taken beyond it.
+    if (s_.sampleCount < 0 || s_.sampleCount >= kLogMaxSamples) {
+        timer1_.stop();
+        return;
+    }
+    ++s_.sampleCount;
+    s_.logElapsed = static_cast<float>((clock_.SteadySeconds() - startSeconds_) / 86400.0);
+    // The sample that crosses the duration, and the last one, are still recorded.
+    if (static_cast<float>(s_.logDuration) < s_.logElapsed || s_.sampleCount == kLogMaxSamples)
+        timer1_.stop();
+    s_.logLeft = view_.Check1 ? 1 : 0;
+    s_.logRight = view_.Check2 ? 1 : 0;
+    // Both channels are kept whatever the check boxes say; they only choose what is shown.
+    s_.logLeftValues[s_.sampleCount] = s_.levelLeft;
+    s_.logRightValues[s_.sampleCount] = s_.levelRight;
+    view_.Text40 = PatternText(s_.levelLeft, 2);
+    view_.Text41 = PatternText(s_.levelRight, 2);
+    view_.Text37 = ScreenText(int{s_.sampleCount});
+    view_.Text38 = ElapsedText(clock_.SteadySeconds() - startSeconds_);
+    s_.logTimes[s_.sampleCount] = view_.Text38;
+    if (DrawLiveLogGraph(s_, picture4_)) view_.Text36 = ScreenText(int{s_.graphStart});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The graph
+
+void DataLogger::RedrawLogGraph() {
+    if (timer1_.active()) return;
+    s_.logLeft = view_.Check1 ? 1 : 0;
+    s_.logRight = view_.Check2 ? 1 : 0;
+    s_.graphOffset = std::max(s_.graphStart, 2);
+    view_.Text37 = ScreenText(int{s_.sampleCount});
+    view_.Text38 = s_.logTimes[std::clamp(s_.sampleCount, 0, kLogMaxSamples)];
+    DrawLogGrid(s_, picture4_);
+    DrawLogWindow(s_, picture4_, static_cast<int32_t>(s_.graphOffset));
+}
+
+void DataLogger::Navigate(int step) {
+    int32_t start = s_.graphStart + step;
+    if (step < 0 && start < 2) start = 2;
+    if (step > 0 && start > 10000) start = 10000 - step;
+    s_.graphStart = start;
+    s_.setupBusy = 1;
+    view_.Text36 = ScreenText(int{s_.graphStart});
+    s_.setupBusy = 0;
+    ApplyLoggerSetup();
+    RedrawLogGraph();
+}
+
+void DataLogger::PointerOverGraph(double x) {
+    const std::optional<int32_t> n = LogSampleAt(s_, x);
+    if (!n) return;
+    s_.cursorSample = *n;
+    if (*n < 1 || *n > std::min(s_.sampleCount, kLogMaxSamples)) return;
+    view_.Text39 = s_.logTimes[*n];
+    view_.Text40 = PatternText(s_.logLeftValues[*n], 2);
+    view_.Text41 = PatternText(s_.logRightValues[*n], 2);
+    view_.Text42 = ScreenText(int{*n});
+}
+
+void DataLogger::PointerOverPanel() {
+    view_.Text39 = "00:00:00";
+    view_.Text42 = "0";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+void DataLogger::ShowFileError(const std::string& what, const std::string& reason) {
+    messages_.show(what + " \"" + s_.logFileName + "\": " + reason + ".", kTitle,
+                   MessageIcon::Warning);
+}
+
+void DataLogger::Save(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.save("Save the log", kLogFilters);
+    if (choice && !choice->path.empty()) SaveChosen(choice->path);
+}
+
+void DataLogger::Load(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.open("Load a log", kLogFilters);
+    if (choice && !choice->path.empty()) LoadChosen(choice->path);
+}
+
+void DataLogger::Export(FileDialog& dialog) {
+    const std::optional<FileChoice> choice = dialog.save("Export the log", kCsvFilters);
+    if (choice && !choice->path.empty()) ExportChosen(choice->path);
+}
+
+void DataLogger::SaveChosen(const std::string& path) {
+    view_.Text30 = path;
+    s_.logFileName = path;
+    SaveLogFile();
+}
+
+void DataLogger::LoadChosen(const std::string& path) {
+    view_.Text30 = path;
+    s_.logFileName = path;
+    LoadLogFile();
+}
+
+void DataLogger::ExportChosen(const std::string& path) {
+    // Only the record takes the name: the next set-up takes Text30's name again.
+    s_.logFileName = path;
+    ExportLogCsv();
+}
+
+void DataLogger::SaveLogFile() {
+    if (s_.logFileName.empty()) return;
+    if (!ReplaceFileAtomically(s_.logFileName, FormatLogFile(s_)))
+        ShowFileError("Could not save the log to",
+                      "the file could not be written; a file of that "
+                      "name keeps its old contents");
+}
+
+void DataLogger::ExportLogCsv() {
+    if (s_.logFileName.empty()) return;
+    if (!ReplaceFileAtomically(s_.logFileName, FormatLogCsv(s_)))
+        ShowFileError("Could not export the log to",
+                      "the file could not be written; a file of "
+                      "that name keeps its old contents");
+}
+
+void DataLogger::LoadLogFile() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(s_.logFileName, ec)) {
+        ShowFileError("Could not load the log file", "it is a folder");
+        return;
+    }
+    const std::optional<std::string> bytes = ReadFileBytes(s_.logFileName, kMaxLogFileBytes + 1);
+    if (!bytes) {
+        ShowFileError("Could not load the log file", "it cannot be opened or read");
+        return;
+    }
+    if (bytes->size() > kMaxLogFileBytes) {
+        ShowFileError("Could not load the log file", "it is far too large for a log file");
+        return;
+    }
+    LogFileParse parse = ParseLogFile(*bytes);
+    if (!parse.error.empty()) {
+        ShowFileError("Could not load the log file", parse.error);
+        return;
+    }
+
+    s_.setupBusy = 1;
+    StoreLogContents(parse.contents, s_);
+
+    view_.Text35 = s_.logDuration > 0 ? TimeOfDayText(s_.logDuration) : "00:00:00";
+    if (s_.graphWidth < 1) s_.graphWidth = 60;
+    view_.Text34 = ScreenText(int{s_.graphWidth});
+    view_.Text32 = ScreenText(s_.graphTop);
+    view_.Text33 = ScreenText(s_.graphBottom);
+    view_.Check1 = s_.logLeft == 1;
+    view_.Check2 = s_.logRight == 1;
+    if (s_.logInterval == 0) s_.logInterval = 60;
+    view_.Text31 = ScreenText(s_.logInterval);
+    view_.Text30 = s_.logFileName;
+    view_.Text37 = ScreenText(int{s_.sampleCount});
+    view_.Text38 = s_.logTimes[s_.sampleCount];
+    s_.setupBusy = 0;
+    ApplyLoggerSetup();
+    RedrawLogGraph();
+}
