@@ -14,6 +14,8 @@ packages=(
     libpulse-dev libsndfile1-dev libsamplerate0-dev
     # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
     pulseaudio pulseaudio-utils poppler-utils
+    # The installed-tree test checks the menu entry and the software-centre description.
+    desktop-file-utils appstream
     xvfb xauth x11-utils xdotool sox
     # The face's lettering; without them the status line falls back to a wider font.
     fonts-urw-base35 fonts-dejavu-core

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+QM_TARGETS=qm7104 bash scripts/build.sh
 exec ./build/qm7104
