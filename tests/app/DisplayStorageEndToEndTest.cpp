@@ -17,7 +17,7 @@
 #include "panel/FaceLayout.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
-#include "platform/audio/PortAudioInput.h"
+#include "platform/audio/SystemSoundInput.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) 
     ASSERT_TRUE(config.isValid() && files.isValid());
     int32_t testSignal = 0;
     {
-        PortAudioInput inputs;
+        SystemSoundInput inputs;
         testSignal = inputs.deviceCount() - 1;
         ASSERT_EQ(inputs.deviceName(testSignal), kTestSignalName);
     }
