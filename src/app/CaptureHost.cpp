@@ -1,10 +1,10 @@
 #include "app/CaptureHost.h"
 
-#include "platform/audio/PortAudioInput.h"
+#include "platform/audio/SystemSoundInput.h"
 
 CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                          QObject* parent)
-    : CaptureHost(s, panel, screen, messages, std::make_unique<PortAudioInput>(), parent) {}
+    : CaptureHost(s, panel, screen, messages, std::make_unique<SystemSoundInput>(), parent) {}
 
 CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                          std::unique_ptr<SoundInput> input, QObject* parent)

@@ -92,6 +92,17 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         CaptureHost::CommandGuard guard(*capture_);
         command();
     });
+    // The help windows: the guide chooses the device that Start opens; the face's Help shows the
+    // guide and the logger's Help the topics.
+    help_ = std::make_unique<HelpWindows>(
+        s_->deviceId, [this] { return capture_->InputDeviceNames(); },
+        [this](const std::function<void()>& command) {
+            CaptureHost::CommandGuard guard(*capture_);
+            command();
+        },
+        nullptr, nullptr);
+    logic_.SetHelpHost(help_.get());
+    logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "app/HelpWindows.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -44,6 +45,7 @@ class Scopeform : public QWidget, private WindowHost {
     PanelView& panel() { return panel_; }
     CaptureHost& capture() { return *capture_; }
     QtSurface& screenSurface() { return picture1_; }
+    HelpWindows& help() { return *help_; }
     LoggerPanel& loggerPanel() { return *logger_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
@@ -78,6 +80,7 @@ class Scopeform : public QWidget, private WindowHost {
     QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     FrontPanel logic_;
+    std::unique_ptr<HelpWindows> help_;
     QImage face_;
 
     template <typename W, typename Field>

@@ -80,6 +80,14 @@ std::optional<double> BoxTimeOfDay(std::string_view text) {
     return (parts[0] * 3600.0 + parts[1] * 60.0 + parts[2]) / 86400.0;
 }
 
+// The interval is read as a 32-bit float: shown with a float's digits, "0.1" stays "0.1" rather
+// than the 0.100000001490116 its double holds.
+std::string IntervalText(double interval) {
+    const auto single = static_cast<float>(interval);
+    if (static_cast<double>(single) == interval) return ScreenText(single);
+    return ScreenText(interval);
+}
+
 }  // namespace
 
 std::string ElapsedText(double seconds) {
@@ -116,7 +124,7 @@ bool DataLogger::Logging() const {
 void DataLogger::ShowLoadedSettings() {
     view_.Check1 = s_.logLeft == 1;
     view_.Check2 = s_.logRight == 1;
-    view_.Text31 = ScreenText(s_.logInterval);
+    view_.Text31 = IntervalText(s_.logInterval);
     view_.Text35 = TimeOfDayText(s_.logDuration);
     view_.Text34 = ScreenText(int{s_.graphWidth});
     view_.Text32 = ScreenText(s_.graphTop);
@@ -262,10 +270,11 @@ void DataLogger::RedrawLogGraph() {
 }
 
 void DataLogger::Navigate(int step) {
-    int32_t start = s_.graphStart + step;
+    // A scrolling view with a negative width can leave graphStart anywhere in its range.
+    int64_t start = int64_t{s_.graphStart} + step;
     if (step < 0 && start < 2) start = 2;
     if (step > 0 && start > 10000) start = 10000 - step;
-    s_.graphStart = start;
+    s_.graphStart = static_cast<int32_t>(start);
     s_.setupBusy = 1;
     view_.Text36 = ScreenText(int{s_.graphStart});
     s_.setupBusy = 0;
@@ -378,7 +387,7 @@ void DataLogger::LoadLogFile() {
     view_.Check1 = s_.logLeft == 1;
     view_.Check2 = s_.logRight == 1;
     if (s_.logInterval == 0) s_.logInterval = 60;
-    view_.Text31 = ScreenText(s_.logInterval);
+    view_.Text31 = IntervalText(s_.logInterval);
     view_.Text30 = s_.logFileName;
     view_.Text37 = ScreenText(int{s_.sampleCount});
     view_.Text38 = s_.logTimes[s_.sampleCount];

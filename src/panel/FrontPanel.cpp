@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Rounding.h"
+#include "core/TextForms.h"
 #include "engine/AudioFFT.h"
 #include "engine/Frequency.h"
-#include "core/Rounding.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
-#include "core/TextForms.h"
 
 namespace {
 
@@ -205,6 +205,7 @@ const FrontPanel::ClickCommand FrontPanel::kClickCommands[] = {
     {"Label62", &FrontPanel::RightPositionDown},
     {"Label43", &FrontPanel::Zero},
     {"Label70", &FrontPanel::Min},
+    {"Label45", &FrontPanel::Help},
     {"Label41", &FrontPanel::RefSet},
     {"Label42", &FrontPanel::RefClr},
     {"Label2", &FrontPanel::StorePers},
@@ -611,6 +612,10 @@ void FrontPanel::Title() {
 
 void FrontPanel::Min() {
     window_.Minimize();
+}
+
+void FrontPanel::Help() {
+    if (help_) help_->ShowPanelGuide();
 }
 
 void FrontPanel::Off() {

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/CaptureCommands.h"
-#include "engine/Sweep.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
+#include "engine/CaptureCommands.h"
+#include "engine/Sweep.h"
+#include "help/HelpHost.h"
 #include "platform/MessageBox.h"
 
 // What the commands need of the main window itself.
@@ -50,6 +51,9 @@ class FrontPanel {
     // the window's left and top edges move (twips), or nothing.
     void TitleStripDown(double x, double y);
     std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
+
+    // Where the Help command shows the panel guide; nothing until it is set.
+    void SetHelpHost(HelpHost* help) { help_ = help; }
 
   private:
     struct ClickCommand {
@@ -128,6 +132,7 @@ class FrontPanel {
     void PrintGrid();
     void Title();
     void Min();
+    void Help();
     void Off();
 
     ScopeState& s_;
@@ -136,4 +141,5 @@ class FrontPanel {
     MessageBox& messages_;
     WindowHost& window_;
     CaptureCommands& capture_;
+    HelpHost* help_ = nullptr;
 };

@@ -104,10 +104,12 @@ TEST(CaptureEndToEnd, AlsaFileDeviceReadsOneKilohertz) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString raw = dir.filePath("sine1k.raw");
-    // 20 s of a 1 kHz sine at half scale on both channels, as signed 16-bit stereo at 44100.
+    // A 1 kHz sine at half scale on both channels, as signed 16-bit stereo at 44100. A file
+    // device has no clock: it delivers as fast as it is read, and what arrives between buffers
+    // is dropped, so the file is long enough for a dozen buffers at many times real time.
     QProcess sox;
     sox.start("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
-                      "raw", raw, "synth", "20", "sine", "1000", "vol", "0.5"});
+                      "raw", raw, "synth", "300", "sine", "1000", "vol", "0.5"});
     ASSERT_TRUE(sox.waitForFinished(30000)) << "sox is needed (scripts/install-deps.sh)";
     ASSERT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
 

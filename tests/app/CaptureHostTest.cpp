@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <thread>
 
+#include "platform/audio/SystemSoundInput.h"
+#include "support/FakeAudioSystem.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"
 #include "support/RecordingSurface.h"
@@ -96,6 +99,45 @@ TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturi
         // The window closes while capturing: the host goes with it and joins the thread.
     }
     EXPECT_LT(clock.elapsed(), 500);
+}
+
+// A device that fails half way through a buffer and then hangs in its driver: the stall guard
+// stops the capture and says so, and neither it nor Stop waits on the driver.
+TEST_F(CaptureHostTest, FailedDeviceStuckInItsDriverNeverHangsTheWindow) {
+    auto gate = std::make_shared<CloseGate>();
+    {
+        auto system = std::make_unique<FakeAudioSystem>();
+        FakeAudioSystem& fake = *system;
+        fake.server = ServerSources{"in", {{"in", "Line in", false}}};
+        fake.blockClose = gate;
+        CaptureHost host(*s, panel, screen, messages,
+                         std::make_unique<SystemSoundInput>(std::move(system)));
+        host.setStallMilliseconds(300);
+        s->deviceId = 1;
+
+        host.Start();
+        ASSERT_TRUE(host.Capturing());
+        std::vector<int16_t> half(4096, 9);
+        std::thread([&] { fake.lastDevice->buffer.write(half.data(), half.size()); }).join();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.Capturing(); }, 3000));
+        EXPECT_LT(clock.elapsed(), 300 + 1000);  // generous: the stall time and a close
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  "The sound input stopped delivering data. Capture has been stopped.");
+        EXPECT_EQ(panel.Text28, kLampOff);
+        EXPECT_EQ(s->samples[0], 0);  // the half buffer was never swept
+
+        // Started again, the new device hangs the same way; Stop returns all the same.
+        host.Start();
+        ASSERT_TRUE(host.Capturing());
+        clock.restart();
+        host.Stop();
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_EQ(s->running, 0);
+    }
+    gate->ReleaseAndDrain();
 }
 
 }  // namespace

@@ -287,6 +287,9 @@ TEST(LoggerOpen, StartupShowsTheLoadedSettings) {
     EXPECT_EQ(rig.view.Text31, "2.5");
     EXPECT_EQ(rig.view.Text35, "01:02:03");
     EXPECT_EQ(rig.view.Text34, "60");
+    rig.s->logInterval = double(0.1f);  // as a typed 0.1 is kept and saved
+    rig.logger.ShowLoadedSettings();
+    EXPECT_EQ(rig.view.Text31, "0.1");
     EXPECT_EQ(rig.view.Text32, "-10");
     EXPECT_EQ(rig.view.Text33, "-70");
     EXPECT_EQ(rig.picture4.inColor(kLogGridColor).size(), 20u);

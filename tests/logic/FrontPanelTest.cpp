@@ -673,12 +673,34 @@ TEST_F(FrontPanelTest, StoreClearAndWindowCommands) {
     EXPECT_EQ(capture.starts, 1);
     EXPECT_EQ(capture.stops, 1);
     // Commands of later units and unknown names do nothing yet.
-    for (const char* control : {"Label45", "Label15", "Label16", "Label48", "Label49", "Nope"})
+    for (const char* control : {"Label15", "Label16", "Label48", "Label49", "Nope"})
         front.Click(control);
     front.MouseDown("Label46", 1);
     front.MouseDown("Label47", 2);
     EXPECT_EQ(Sweeps(), 0);
     EXPECT_EQ(window.closed, 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FrontPanelTest, HelpShowsThePanelGuideAndChangesNothing) {
+    struct RecordingHelp : HelpHost {
+        void ShowPanelGuide() override { ++guides; }
+        void ShowTopics() override { ++topics; }
+        int guides = 0;
+        int topics = 0;
+    } help;
+    Start();
+    front.Click("Label45");  // before a host is set: nothing to show, nothing breaks
+    front.SetHelpHost(&help);
+    s.running = 1;
+    const PanelView before = view;
+    front.Click("Label45");
+    front.Click("Label45");
+    EXPECT_EQ(help.guides, 2);
+    EXPECT_EQ(help.topics, 0);
+    EXPECT_EQ(Sweeps(), 0);
+    EXPECT_EQ(view.Label8.text, before.Label8.text);
+    EXPECT_EQ(capture.starts + capture.stops, 0);
     EXPECT_TRUE(messages.shown.empty());
 }
 

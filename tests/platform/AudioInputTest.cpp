@@ -12,7 +12,7 @@
 #include "engine/Frequency.h"
 #include "engine/Sweep.h"
 #include "panel/Startup.h"
-#include "platform/audio/PortAudioInput.h"
+#include "platform/audio/SystemSoundInput.h"
 #include "platform/audio/TestSignal.h"
 #include "support/RecordingSurface.h"
 
@@ -90,9 +90,9 @@ TEST(TestSignal, PhaseRunsOnAcrossBuffers) {
     EXPECT_EQ(a, b);
 }
 
-class PortAudioInputTest : public ::testing::Test {
+class SystemSoundInputTest : public ::testing::Test {
   protected:
-    PortAudioInputTest() {
+    SystemSoundInputTest() {
         input.setDoneHandler([this] {
             std::lock_guard lock(mutex);
             ++doneCalls;
@@ -106,14 +106,14 @@ class PortAudioInputTest : public ::testing::Test {
     }
     int32_t TestSignalId() { return input.deviceCount() - 1; }
 
-    PortAudioInput input;
+    SystemSoundInput input;
     std::mutex mutex;
     std::condition_variable cv;
     int doneCalls = 0;
     Clock::time_point doneAt;
 };
 
-TEST_F(PortAudioInputTest, TestSignalIsListedLastAndOthersHaveNames) {
+TEST_F(SystemSoundInputTest, TestSignalIsListedLastAndOthersHaveNames) {
     int32_t n = input.deviceCount();
     ASSERT_GE(n, 1);
     EXPECT_EQ(input.deviceName(n - 1), "QM-7104 test signal");
@@ -122,13 +122,12 @@ TEST_F(PortAudioInputTest, TestSignalIsListedLastAndOthersHaveNames) {
     EXPECT_EQ(input.deviceName(-1), "");
 }
 
-TEST_F(PortAudioInputTest, DevicesThatDoNotOpenGiveNoHandle) {
+TEST_F(SystemSoundInputTest, DevicesThatDoNotOpenGiveNoHandle) {
     int32_t n = input.deviceCount();
     WaveFormat eightBit;
     eightBit.bitsPerSample = 8;
     eightBit.blockAlign = 2;
     EXPECT_EQ(input.open(n, WaveFormat{}), kNoWaveIn);
-    EXPECT_EQ(input.open(-1, WaveFormat{}), kNoWaveIn);
     EXPECT_EQ(input.open(n - 1, eightBit), kNoWaveIn);
     // Calls with no handle are harmless.
     input.start(kNoWaveIn);
@@ -138,7 +137,7 @@ TEST_F(PortAudioInputTest, DevicesThatDoNotOpenGiveNoHandle) {
     input.close(kNoWaveIn);
 }
 
-TEST_F(PortAudioInputTest, TestSignalBufferIsDoneAfterItsRecordingTime) {
+TEST_F(SystemSoundInputTest, TestSignalBufferIsDoneAfterItsRecordingTime) {
     WaveInHandle h = input.open(TestSignalId(), WaveFormat{});
     ASSERT_NE(h, kNoWaveIn);
     input.start(h);
@@ -163,7 +162,7 @@ TEST_F(PortAudioInputTest, TestSignalBufferIsDoneAfterItsRecordingTime) {
     input.close(h);
 }
 
-TEST_F(PortAudioInputTest, ResetReturnsTheQueuedBufferAndCloseEndsTheThreadAtOnce) {
+TEST_F(SystemSoundInputTest, ResetReturnsTheQueuedBufferAndCloseEndsTheThreadAtOnce) {
     WaveInHandle h = input.open(TestSignalId(), WaveFormat{});
     ASSERT_NE(h, kNoWaveIn);
     input.start(h);

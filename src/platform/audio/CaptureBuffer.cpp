@@ -1,85 +1,86 @@
 #include "platform/audio/CaptureBuffer.h"
 
 #include <algorithm>
+#include <thread>
 
 CaptureBuffer::CaptureBuffer(size_t capacity, std::function<void()> onDone)
     : data_(capacity), onDone_(std::move(onDone)) {}
 
+void CaptureBuffer::WaitForWriter() const {
+    // A write copies at most one buffer: this spins for microseconds at most.
+    while (writing_.load()) std::this_thread::yield();
+}
+
 void CaptureBuffer::queue(size_t values) {
+    // A buffer still queued is dropped; its writer must be done with the counts first.
+    state_.store(kIdle);
+    WaitForWriter();
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(waitMutex_);
         wanted_ = std::min(values, data_.size());
         filled_ = 0;
-        queued_ = wanted_ > 0;
-        done_ = false;
         queuedAt_ = Clock::now();
+        state_.store(wanted_ > 0 ? kQueued : kIdle);
     }
     wake_.notify_all();
 }
 
 bool CaptureBuffer::done() const {
-    std::lock_guard lock(mutex_);
-    return done_;
+    return state_.load() == kDone;
 }
 
 size_t CaptureBuffer::take(int16_t* dest, size_t values) {
-    std::lock_guard lock(mutex_);
-    if (!done_) return 0;
+    if (state_.load() != kDone) return 0;
     size_t n = std::min(values, filled_);
     std::copy_n(data_.begin(), n, dest);
-    done_ = false;
+    state_.store(kIdle);
     return n;
 }
 
 void CaptureBuffer::returnQueued() {
-    bool returned = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (queued_) {
-            queued_ = false;
-            done_ = returned = true;
-        }
-    }
-    if (returned && onDone_) onDone_();
+    int queued = kQueued;
+    if (!state_.compare_exchange_strong(queued, kDone)) return;
+    WaitForWriter();
+    if (onDone_ && !shutDown_.load()) onDone_();
 }
 
 void CaptureBuffer::shutDown() {
     {
-        std::lock_guard lock(mutex_);
-        shutDown_ = true;
+        std::lock_guard lock(waitMutex_);
+        shutDown_.store(true);
     }
     wake_.notify_all();
+    WaitForWriter();
 }
 
 CaptureBuffer::Queued CaptureBuffer::waitForQueued() {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return shutDown_ || queued_; });
-    if (shutDown_) return {};
+    std::unique_lock lock(waitMutex_);
+    wake_.wait(lock, [this] { return shutDown_.load() || state_.load() == kQueued; });
+    if (shutDown_.load()) return {};
     return {wanted_ - filled_, queuedAt_};
 }
 
 bool CaptureBuffer::waitUntil(Clock::time_point t) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_until(lock, t, [this] { return shutDown_; });
+    std::unique_lock lock(waitMutex_);
+    return !wake_.wait_until(lock, t, [this] { return shutDown_.load(); });
 }
 
 bool CaptureBuffer::isShutDown() const {
-    std::lock_guard lock(mutex_);
-    return shutDown_;
+    return shutDown_.load();
 }
 
 void CaptureBuffer::write(const int16_t* data, size_t values) {
+    // Announce the write before looking at the state (both sequentially consistent): the UI
+    // thread, having changed the state, then sees the write in progress and waits for it.
+    writing_.store(true);
     bool nowDone = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!queued_ || shutDown_) return;
+    if (!shutDown_.load() && state_.load() == kQueued) {
         size_t n = std::min(values, wanted_ - filled_);
         std::copy_n(data, n, data_.begin() + static_cast<std::ptrdiff_t>(filled_));
         filled_ += n;
-        if (filled_ == wanted_) {
-            queued_ = false;
-            done_ = nowDone = true;
-        }
+        int queued = kQueued;
+        if (filled_ == wanted_) nowDone = state_.compare_exchange_strong(queued, kDone);
     }
+    writing_.store(false);
     if (nowDone && onDone_) onDone_();
 }

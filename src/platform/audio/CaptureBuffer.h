@@ -1,9 +1,12 @@
 #pragma once
-// The one queued buffer, shared by the UI thread (queue, done bit, take, reset) and a device's
-// capture thread (wait for a queued buffer, write into it). The capture thread writes; when the
-// buffer is full it sets the done bit and calls the done handler on its own thread. Whole buffers
-// are handed over: the UI thread reads only after the done bit is set.
+// The one queued buffer, shared by the UI thread (queue, done bit, take, return on reset, shut
+// down) and a device's delivering thread (write; the test signal also waits for a queued buffer).
+// Whole buffers are handed over: the UI thread reads only after the done bit is set. Writing never
+// takes a lock, so a sound library's real-time callback may write directly; the writer calls the
+// done handler on its own thread when the buffer becomes full. Data written while no buffer is
+// queued is dropped, as a device records only into a queued buffer.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -31,10 +34,11 @@ class CaptureBuffer {
     size_t take(int16_t* dest, size_t values);
     // A queued buffer comes back marked done with what it holds (reset).
     void returnQueued();
-    // Releases the capture thread for good: its waits return at once.
+    // Releases the writer for good: later writes are dropped, waits return at once. When it
+    // returns, no write is in progress.
     void shutDown();
 
-    // Capture thread.
+    // The delivering thread (one at a time).
     // Blocks until a buffer is queued and not yet full, or until shut down.
     Queued waitForQueued();
     // Blocks until the time point; false when shut down first.
@@ -44,14 +48,22 @@ class CaptureBuffer {
     void write(const int16_t* data, size_t values);
 
   private:
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    enum State : int { kIdle, kQueued, kDone };
+
+    // Waits until a write that may have seen the buffer queued has finished.
+    void WaitForWriter() const;
+
     std::vector<int16_t> data_;
+    // wanted_ and filled_ belong to the writer while the state is kQueued, else to the UI thread.
     size_t wanted_ = 0;
     size_t filled_ = 0;
-    bool queued_ = false;
-    bool done_ = false;
-    bool shutDown_ = false;
-    Clock::time_point queuedAt_;
+    std::atomic<int> state_{kIdle};
+    std::atomic<bool> shutDown_{false};
+    std::atomic<bool> writing_{false};
     std::function<void()> onDone_;
+
+    // Only for the waits of a writer that runs its own thread (never taken by write()).
+    mutable std::mutex waitMutex_;
+    std::condition_variable wake_;
+    Clock::time_point queuedAt_;
 };

@@ -1,62 +1,32 @@
 #pragma once
-// The sound input of the real program: the system's input devices through PortAudio, read with
-// blocking reads on a capture thread, and the built-in test signal listed last. Numbering:
-// device 0 is the system's default input when there is one, then the other input devices in
-// PortAudio's order, then the test signal (device 0 on a machine without any input).
-// Called on the UI thread; the done handler runs on the device's capture thread.
+// PortAudio, for machines without a sound server: its ALSA inputs, and a stream on one of them
+// that delivers through PortAudio's callback straight into the CaptureBuffer. UI thread, except
+// the callback, which runs on PortAudio's thread and only writes into the buffer.
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/SoundInput.h"
 #include "platform/audio/CaptureBuffer.h"
 #include "platform/audio/InputDevice.h"
+#include "platform/audio/InputList.h"
 
-inline constexpr const char* kTestSignalName = "QM-7104 test signal";
-
-class PortAudioInput : public SoundInput {
+class PortAudioLibrary {
   public:
-    PortAudioInput();
-    // Closes an open device (joining its capture thread), then shuts PortAudio down.
-    ~PortAudioInput() override;
-    PortAudioInput(const PortAudioInput&) = delete;
-    PortAudioInput& operator=(const PortAudioInput&) = delete;
+    PortAudioLibrary() = default;
+    // Shuts PortAudio down, unless a stream is still closing in the background.
+    ~PortAudioLibrary();
+    PortAudioLibrary(const PortAudioLibrary&) = delete;
+    PortAudioLibrary& operator=(const PortAudioLibrary&) = delete;
 
-    WaveInHandle open(int32_t deviceId, const WaveFormat& format) override;
-    void start(WaveInHandle h) override;
-    void addBuffer(WaveInHandle h, int32_t bytes) override;
-    bool isDone(WaveInHandle h) override;
-    size_t takeBuffer(WaveInHandle h, int16_t* dest, size_t values) override;
-    void reset(WaveInHandle h) override;
-    void close(WaveInHandle h) override;
-
-    int32_t deviceCount() override;
-    std::string deviceName(int32_t deviceId) override;
-    // Set it before opening a device.
-    void setDoneHandler(std::function<void()> handler) override;
+    // PortAudio learns of devices plugged in only when it starts again: `rescan` restarts it,
+    // which the caller asks for only while none of its streams is open.
+    PortAudioSources List(bool rescan);
+    // Null when the stream does not open.
+    std::unique_ptr<InputDevice> Open(int index, const WaveFormat& format, CaptureBuffer& buffer);
 
   private:
-    struct Entry {
-        std::string name;
-        int paIndex;  // kTestSignalIndex for the built-in signal
-    };
-    static constexpr int kTestSignalIndex = -1;
+    bool Up();
+    void Down();
 
-    bool valid(WaveInHandle h) const { return h != kNoWaveIn && h == handle_; }
-    void ListDevices();
-    void StartPortAudio();
-    void StopPortAudio();
-
-    bool portAudioUp_ = false;
-    bool listed_ = false;
-    std::vector<Entry> devices_;
-    std::function<void()> onDone_;
-    WaveInHandle handle_ = kNoWaveIn;
-    WaveInHandle handlesIssued_ = kNoWaveIn;
-    // The buffer outlives the device whose thread writes into it.
-    std::unique_ptr<CaptureBuffer> buffer_;
-    std::unique_ptr<InputDevice> device_;
+    bool up_ = false;
 };

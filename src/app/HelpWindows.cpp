@@ -1,0 +1,43 @@
+#include "app/HelpWindows.h"
+
+#include <QCoreApplication>
+
+#ifndef QM_HELP_SOURCE_DIR
+#define QM_HELP_SOURCE_DIR ""
+#endif
+
+namespace {
+
+void Raise(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+}  // namespace
+
+HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
+                         PanelGuideWindow::Command runCommand, QtPrinter* printer,
+                         Clipboard* clipboard)
+    : deviceId_(deviceId),
+      deviceNames_(std::move(deviceNames)),
+      runCommand_(std::move(runCommand)),
+      printer_(printer ? printer : &ownPrinter_),
+      clipboard_(clipboard ? clipboard : &ownClipboard_),
+      folder_(FindHelpFolder(HelpFolderCandidates(
+          QCoreApplication::applicationDirPath().toStdString(), QM_HELP_SOURCE_DIR))) {}
+
+HelpWindows::~HelpWindows() {
+    delete guide_.data();
+    delete topics_.data();
+}
+
+void HelpWindows::ShowPanelGuide() {
+    if (!guide_) guide_ = new PanelGuideWindow(deviceId_, deviceNames_, *this, runCommand_);
+    Raise(guide_);
+}
+
+void HelpWindows::ShowTopics() {
+    if (!topics_) topics_ = new HelpWindow(flags_, folder_, printer_, clipboard_);
+    Raise(topics_);
+}

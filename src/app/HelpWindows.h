@@ -1,0 +1,51 @@
+#pragma once
+// The help windows of the program: shows the panel guide and the topic viewer, each created
+// when shown if it is not open, and keeps the viewer's two flags for the whole run. The face's
+// Help command and the logger's Help button reach it as a HelpHost. UI thread only.
+
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/HelpWindow.h"
+#include "app/PanelGuideWindow.h"
+#include "help/HelpHost.h"
+#include "help/HelpViewer.h"
+
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtPrinter.h"
+
+class HelpWindows : public HelpHost {
+  public:
+    // The printer and the clipboard are the program's own; until they are given (null), the
+    // viewer uses ones of its own.
+    HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
+                PanelGuideWindow::Command runCommand, QtPrinter* printer, Clipboard* clipboard);
+    // Closes what is open.
+    ~HelpWindows() override;
+
+    void ShowPanelGuide() override;
+    void ShowTopics() override;
+
+    // The open windows, or null.
+    PanelGuideWindow* guide() const { return guide_; }
+    HelpWindow* topics() const { return topics_; }
+    HelpViewerFlags& flags() { return flags_; }
+    // Where the topics are read from (tests point it elsewhere).
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
+    const std::string& folder() const { return folder_; }
+
+  private:
+    int32_t& deviceId_;
+    std::function<std::vector<std::string>()> deviceNames_;
+    PanelGuideWindow::Command runCommand_;
+    QtPrinter ownPrinter_;
+    QtClipboard ownClipboard_;
+    QtPrinter* printer_;
+    Clipboard* clipboard_;
+    HelpViewerFlags flags_;
+    std::string folder_;
+    QPointer<PanelGuideWindow> guide_;
+    QPointer<HelpWindow> topics_;
+};

@@ -1,0 +1,44 @@
+#include "platform/audio/InputList.h"
+
+#include <algorithm>
+
+std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& server,
+                                       const PortAudioSources& portAudio) {
+    std::vector<InputEntry> list;
+    if (server) {
+        std::string name = "Default input";
+        for (const ServerSource& src : server->sources)
+            if (src.name == server->defaultSource) name += " (" + src.description + ")";
+        list.push_back({name, InputKind::ServerDefault, {}, -1});
+        std::vector<ServerSource> sources = server->sources;
+        // The server's order, with the monitors of its outputs after the real inputs.
+        std::stable_partition(sources.begin(), sources.end(),
+                              [](const ServerSource& src) { return !src.monitor; });
+        for (const ServerSource& src : sources)
+            list.push_back({src.description.empty() ? src.name : src.description,
+                            InputKind::ServerSource, src.name, -1});
+    } else {
+        if (portAudio.defaultInput)
+            list.push_back({portAudio.defaultInput->name,
+                            InputKind::PortAudioDefault,
+                            {},
+                            portAudio.defaultInput->index});
+        for (const PortAudioSource& src : portAudio.others)
+            list.push_back({src.name, InputKind::PortAudio, {}, src.index});
+    }
+    list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1});
+    return list;
+}
+
+bool InputEntry::SameDevice(const InputEntry& now) const {
+    if (IsDefault() || now.IsDefault()) return IsDefault() && now.IsDefault();
+    if (kind != now.kind) return false;
+    switch (kind) {
+        case InputKind::ServerSource:
+            return source == now.source;
+        case InputKind::PortAudio:
+            return name == now.name;  // its index moves when devices come and go
+        default:
+            return true;
+    }
+}

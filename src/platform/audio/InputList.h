@@ -1,0 +1,57 @@
+#pragma once
+// The numbering of the input devices that the chooser lists and Start opens, built from what the
+// machine offers at that moment: 0 is the system's default input, then the sound server's sources
+// by description in the server's order with the monitors of outputs last, then (only when no sound
+// server answers) the ALSA capture devices through PortAudio, and the built-in test signal last.
+// Plain data, built on the UI thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kTestSignalName = "QM-7104 test signal";
+
+// One capture source of the sound server.
+struct ServerSource {
+    std::string name;         // the server's own name, which opens it
+    std::string description;  // what the user reads ("Built-in Audio Analog Stereo")
+    bool monitor = false;     // the monitor of an output
+};
+
+// What a sound server that answered offers.
+struct ServerSources {
+    std::string defaultSource;  // the name of its default source; may be empty
+    std::vector<ServerSource> sources;
+};
+
+// One input device of PortAudio (ALSA).
+struct PortAudioSource {
+    std::string name;
+    int index = 0;  // PortAudio's device index
+};
+
+// PortAudio's inputs: its default input first when it has one, then the others.
+struct PortAudioSources {
+    std::optional<PortAudioSource> defaultInput;
+    std::vector<PortAudioSource> others;
+};
+
+enum class InputKind { ServerDefault, ServerSource, PortAudioDefault, PortAudio, TestSignal };
+
+struct InputEntry {
+    std::string name;  // as listed
+    InputKind kind = InputKind::TestSignal;
+    std::string source;  // ServerSource: the server's source name
+    int portAudioIndex = -1;
+
+    bool IsDefault() const {
+        return kind == InputKind::ServerDefault || kind == InputKind::PortAudioDefault;
+    }
+    // Whether a number listed as `this` means the same device now listed as `now`: the
+    // system's default stays the default whatever it is; a source keeps its name.
+    bool SameDevice(const InputEntry& now) const;
+};
+
+// server: nullopt when no sound server answered; portAudio is used only then.
+std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& server,
+                                       const PortAudioSources& portAudio);

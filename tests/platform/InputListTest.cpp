@@ -1,0 +1,187 @@
+// The numbering of the inputs, opening by number, and closing that never waits on a driver.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/audio/InputList.h"
+#include "platform/audio/SystemSoundInput.h"
+#include "support/FakeAudioSystem.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> Names(const std::vector<InputEntry>& list) {
+    std::vector<std::string> names;
+    for (const InputEntry& e : list) names.push_back(e.name);
+    return names;
+}
+
+ServerSources ServerWithMonitorsInBetween() {
+    return {"alsa_input.usb",
+            {{"alsa_output.analog.monitor", "Monitor of Built-in Audio Analog Stereo", true},
+             {"alsa_input.analog", "Built-in Audio Analog Stereo", false},
+             {"alsa_output.hdmi.monitor", "Monitor of HDMI", true},
+             {"alsa_input.usb", "USB Microphone", false}}};
+}
+
+TEST(InputList, NumberingWithAndWithoutASoundServer) {
+    struct Case {
+        const char* what;
+        std::optional<ServerSources> server;
+        PortAudioSources portAudio;
+        std::vector<std::string> names;
+    };
+    const PortAudioSources alsa{PortAudioSource{"default", 7},
+                                {{"HDA Intel PCH: ALC257 Analog (hw:0,0)", 2}, {"pulse", 5}}};
+    const Case cases[] = {
+        {"server: its order, monitors last, the test signal last",
+         ServerWithMonitorsInBetween(),
+         alsa,
+         {"Default input (USB Microphone)", "Built-in Audio Analog Stereo", "USB Microphone",
+          "Monitor of Built-in Audio Analog Stereo", "Monitor of HDMI", "QM-7104 test signal"}},
+        {"server without sources", ServerSources{}, alsa, {"Default input", "QM-7104 test signal"}},
+        {"no server: ALSA through PortAudio",
+         std::nullopt,
+         alsa,
+         {"default", "HDA Intel PCH: ALC257 Analog (hw:0,0)", "pulse", "QM-7104 test signal"}},
+        {"no server and no input at all",
+         std::nullopt,
+         PortAudioSources{},
+         {"QM-7104 test signal"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEntry> list = BuildInputList(c.server, c.portAudio);
+        EXPECT_EQ(Names(list), c.names) << c.what;
+        EXPECT_EQ(list.back().kind, InputKind::TestSignal) << c.what;
+    }
+    std::vector<InputEntry> list = BuildInputList(ServerWithMonitorsInBetween(), alsa);
+    EXPECT_EQ(list[0].kind, InputKind::ServerDefault);
+    EXPECT_EQ(list[0].source, "");  // opens whatever the server's default is then
+    EXPECT_EQ(list[3].source, "alsa_output.analog.monitor");
+    list = BuildInputList(std::nullopt, alsa);
+    EXPECT_EQ(list[0].kind, InputKind::PortAudioDefault);
+    EXPECT_EQ(list[0].portAudioIndex, 7);
+    EXPECT_EQ(list[2].portAudioIndex, 5);
+}
+
+class SystemInputTest : public ::testing::Test {
+  protected:
+    SystemInputTest() {
+        auto owned = std::make_unique<FakeAudioSystem>();
+        system = owned.get();
+        system->server = ServerWithMonitorsInBetween();
+        input = std::make_unique<SystemSoundInput>(std::move(owned));
+        input->setDoneHandler([this] { ++doneCalls; });
+    }
+    ~SystemInputTest() override {
+        input.reset();
+        gate->ReleaseAndDrain();
+    }
+
+    WaveInHandle Open(int32_t id) { return input->open(id, WaveFormat{}); }
+
+    FakeAudioSystem* system = nullptr;
+    std::unique_ptr<SystemSoundInput> input;
+    std::shared_ptr<CloseGate> gate = std::make_shared<CloseGate>();
+    int doneCalls = 0;
+};
+
+TEST_F(SystemInputTest, ListIsBuiltAfreshAndAsksPortAudioOnlyWithoutAServer) {
+    EXPECT_EQ(input->deviceCount(), 6);
+    EXPECT_EQ(input->deviceName(4), "Monitor of HDMI");
+    EXPECT_EQ(system->portAudioListings, 0);
+
+    // The server goes away: the ALSA devices are listed instead, without a restart.
+    system->server.reset();
+    system->portAudio = {PortAudioSource{"default", 0}, {{"USB Audio (hw:1,0)", 3}}};
+    EXPECT_EQ(input->deviceCount(), 3);
+    EXPECT_EQ(input->deviceName(1), "USB Audio (hw:1,0)");
+    EXPECT_EQ(system->portAudioListings, 1);
+}
+
+TEST_F(SystemInputTest, NumbersOpenTheirOwnDeviceOrNone) {
+    input->deviceCount();  // the chooser shows the list
+    struct Case {
+        int32_t id;
+        bool opens;
+        const char* source;
+    };
+    const Case cases[] = {
+        {-1, true, ""},  // the system's default
+        {0, true, ""},       {2, true, "alsa_input.usb"}, {4, true, "alsa_output.hdmi.monitor"},
+        {6, false, nullptr}, {1000, false, nullptr}};
+    for (const Case& c : cases) {
+        system->opened.clear();
+        WaveInHandle h = Open(c.id);
+        EXPECT_EQ(h != kNoWaveIn, c.opens) << c.id;
+        if (c.opens) {
+            ASSERT_EQ(system->opened.size(), 1u) << c.id;
+            EXPECT_EQ(system->opened[0].source, c.source) << c.id;
+        } else {
+            EXPECT_TRUE(system->opened.empty()) << c.id;
+        }
+        input->reset(h);
+        input->close(h);
+    }
+    // The test signal, last, is the built-in device.
+    WaveInHandle h = Open(5);
+    EXPECT_NE(h, kNoWaveIn);
+    input->close(h);
+}
+
+TEST_F(SystemInputTest, NumberOfADeviceGoneSinceShownOpensNoOtherDevice) {
+    input->deviceCount();
+    // The USB microphone (2) is unplugged and the server's default moves to the built-in input.
+    ServerSources now = ServerWithMonitorsInBetween();
+    now.sources.erase(now.sources.begin() + 3);
+    now.defaultSource = "alsa_input.analog";
+    system->server = now;
+    for (int32_t id : {2, 3, 4, 5}) EXPECT_EQ(Open(id), kNoWaveIn) << id;
+    EXPECT_TRUE(system->opened.empty());
+    // The default is still the default, and what kept its number opens.
+    WaveInHandle h = Open(0);
+    EXPECT_NE(h, kNoWaveIn);
+    input->close(h);
+    h = Open(1);
+    EXPECT_NE(h, kNoWaveIn);
+    input->close(h);
+    // Shown again, the new numbers hold.
+    input->deviceCount();
+    h = Open(2);
+    ASSERT_NE(h, kNoWaveIn);
+    EXPECT_EQ(system->opened.back().source, "alsa_output.analog.monitor");
+    input->close(h);
+}
+
+TEST_F(SystemInputTest, StopReturnsAtOnceWhenTheDriverBlocksForever) {
+    system->blockClose = gate;
+    for (int round = 0; round < 2; ++round) {
+        WaveInHandle h = Open(1);
+        ASSERT_NE(h, kNoWaveIn);
+        input->start(h);
+        input->addBuffer(h, 16384);
+        const Clock::time_point before = Clock::now();
+        input->reset(h);
+        EXPECT_TRUE(input->isDone(h));  // the queued buffer comes back
+        input->close(h);
+        // Generous: the close is left to the background after a short wait.
+        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(500)) << round;
+        // The stuck device writes nothing more, and the input opens again meanwhile.
+        std::vector<int16_t> late(8192, 1);
+        system->lastDevice->buffer.write(late.data(), late.size());
+    }
+    EXPECT_EQ(doneCalls, 2);  // only the buffers returned by the resets
+}
+
+TEST_F(SystemInputTest, DeviceThatDoesNotOpenGivesNoHandle) {
+    system->refuseOpen = true;
+    EXPECT_EQ(Open(1), kNoWaveIn);
+    system->refuseOpen = false;
+    EXPECT_NE(Open(1), kNoWaveIn);
+}
+
+}  // namespace
