@@ -30,6 +30,12 @@ void Check(const SoundFileFrames& f, int64_t start, int64_t count) {
 
 }  // namespace
 
+// libvorbis keeps what it allocated for a stream whose headers break off; libsndfile cannot free
+// it. A handle of ours left open would still show, allocated in libsndfile.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvorbis.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const SoundFileFrames first = ParseSoundFile(bytes, 0, 4096);

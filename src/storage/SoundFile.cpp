@@ -177,6 +177,11 @@ SoundFileFrames ReadOpened(SNDFILE* file, const SF_INFO& info, int64_t start, in
     const long double total = std::floor(static_cast<long double>(info.frames) * kSoundFileRate /
                                          static_cast<long double>(rate));
     out.totalFrames = static_cast<int64_t>(std::min<long double>(total, 1e18L));
+    // At a very high rate a few frames last less than one frame at 44100.
+    if (out.totalFrames == 0) {
+        out.error = "it holds no sound";
+        return out;
+    }
     start = std::max<int64_t>(start, 0);
     count = std::min(std::max<int64_t>(count, 0), std::max<int64_t>(out.totalFrames - start, 0));
     if (count == 0) return out;

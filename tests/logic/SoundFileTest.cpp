@@ -122,6 +122,9 @@ TEST(SoundFile, RefusesWhatHoldsNoReadableSound) {
     TempFolder::WriteAll(folder.file("empty.wav"), "");
     TempFolder::WriteAll(folder.file("text.wav"), "16384\r\n-112\r\n87\r\n");
     Sox("-n -r 44100 -b 16 -c 2 " + folder.file("silent.wav") + " trim 0 0");
+    TempFolder::WriteAll(
+        folder.file("high-rate.wav"),
+        TempFolder::ReadAll(std::string(QM_TEST_DATA_DIR) + "/sound/shorter-than-a-frame.wav"));
 
     const struct {
         const char* name;
@@ -134,6 +137,8 @@ TEST(SoundFile, RefusesWhatHoldsNoReadableSound) {
         {"silent.wav", "holds no sound"},
         {"missing.wav", "cannot be opened (No such file"},
         {"", "is a folder"},
+        // 100 frames at 10 MHz last less than one frame at 44100.
+        {"high-rate.wav", "holds no sound"},
     };
     for (const auto& c : cases) {
         const std::string path = *c.name ? folder.file(c.name) : folder.path().string() + "/";
