@@ -22,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash scripts/private-pulse.sh "$work/server" qm_bench="QM bench tone" &
+bash scripts/private-pulse.sh "$work/server" qm_bench="QM bench tone" 2>"$work/server.log" &
 pids+=($!)
 export PULSE_SERVER="unix:$work/server/pulse/native"
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
@@ -31,7 +31,7 @@ pactl set-default-source qm_bench.monitor
 # The player asks for short blocks, as a sound card's sink runs; a null sink left alone renders
 # two seconds at a time.
 sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw - synth 3600 sine 1000 vol 0.5 2>/dev/null |
-    pacat --raw --rate=44100 --channels=2 --format=s16le --latency-msec=20 --device=qm_bench &
+    pacat --raw --rate=44100 --channels=2 --format=s16le --latency-msec=20 --device=qm_bench 2>/dev/null &
 pids+=($!)
 sleep 1
 

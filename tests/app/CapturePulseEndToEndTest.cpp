@@ -87,6 +87,8 @@ class PrivatePulse {
         if (!WaitFor({"list", "short", "sink-inputs"},
                      [](const QString& out) { return out.count('\n') >= 2; }))
             return why = "the tones do not play", false;
+        // A sink takes up the players' short blocks only after the long one under way.
+        QTest::qWait(3000);
         return true;
     }
 
