@@ -13,6 +13,7 @@
 #include "core/ScopeState.h"
 #include "logger/DataLogger.h"
 #include "logger/LoggerView.h"
+#include "panel/FrontPanel.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtClock.h"
@@ -24,7 +25,7 @@ class QLabel;
 class QLineEdit;
 class LogGraphView;
 
-class LoggerPanel : public QGroupBox {
+class LoggerPanel : public QGroupBox, public LoggerPanelHost {
     Q_OBJECT
   public:
     // Frame2's place on the main window, in twips.
@@ -41,8 +42,8 @@ class LoggerPanel : public QGroupBox {
     // Start-up: the loaded logger settings into the boxes, the graph's grid when it is on.
     void Startup();
     // Right button on Save, on Load.
-    void OpenFromSave();
-    void OpenFromLoad();
+    void OpenFromSave() override;
+    void OpenFromLoad() override;
 
     // Runs every logger command the panel's controls give; the default runs it at once. The
     // window puts its command guard here, so no sweep runs while a command and its dialogs do.

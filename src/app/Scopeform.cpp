@@ -86,7 +86,10 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
+    logic_.SetStorage(&storage_);
     logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    // The right button on Save or Load opens it.
+    logic_.SetLoggerPanel(logger_);
     // Logger commands and their dialogs hold the capture back like the face's commands.
     logger_->SetCommandRunner([this](const std::function<void()>& command) {
         CaptureHost::CommandGuard guard(*capture_);
@@ -264,9 +267,6 @@ void Scopeform::OnClick(const QString& control) {
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
     CaptureHost::CommandGuard guard(*capture_);
-    // The right button on Save or Load opens the data logger.
-    if (button == 2 && control == "Label47") logger_->OpenFromSave();
-    if (button == 2 && control == "Label46") logger_->OpenFromLoad();
     logic_.MouseDown(control.toStdString(), button);
     Mirror();
 }

@@ -18,9 +18,12 @@
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
 #include "platform/SoundInput.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSurface.h"
+#include "storage/DisplayStorage.h"
 
 class QLabel;
 class LoggerPanel;
@@ -47,6 +50,10 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface& screenSurface() { return picture1_; }
     HelpWindows& help() { return *help_; }
     LoggerPanel& loggerPanel() { return *logger_; }
+    // The one file dialog and printer of the program, shared by every window's commands.
+    QtFileDialog& fileDialog() { return dlgfile_; }
+    QtPrinter& printer() { return printer_; }
+    DisplayStorage& storage() { return storage_; }
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -79,6 +86,9 @@ class Scopeform : public QWidget, private WindowHost {
     // The one file dialog every file command shares, so the last path is offered again.
     QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
+    QtPrinter printer_;
+    QtClipboard clipboard_;
+    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;

@@ -119,6 +119,18 @@ struct ScopeState {
     // --- Printing ---
     int16_t printBW = 0;
     int16_t printGrid = 0;
+    // The page of the last printout in screen units, and the screen's centre.
+    float printWidth = 0.0f;
+    float printHeight = 0.0f;
+    float printCenterX = 0.0f;
+    float printCenterY = 0.0f;
+    std::string printLine;
+
+    // --- Snapshot memories S1 to S4: shaped like samples, kept only while the program runs ---
+    SampleArray<int16_t> snapshot1{};
+    SampleArray<int16_t> snapshot2{};
+    SampleArray<int16_t> snapshot3{};
+    SampleArray<int16_t> snapshot4{};
 
     // --- Data logger settings ---
     double logInterval = 0.0;

@@ -211,10 +211,46 @@ const FrontPanel::ClickCommand FrontPanel::kClickCommands[] = {
     {"Label2", &FrontPanel::StorePers},
     {"Label12", &FrontPanel::StoreClr},
     {"Command1", &FrontPanel::SetLoadOk},
-    // Help, S1-S4, R1-R4, Copy and Plot are click areas whose commands come later.
+    // Help is a click area whose command comes later.
 };
 
+// S1-S4, R1-R4, Copy and Plot belong to display storage.
+bool FrontPanel::StorageClick(std::string_view control) {
+    enum class Kind { Store, Recall, Copy, Plot };
+    static const struct {
+        std::string_view control;
+        Kind kind;
+        int memory;
+    } kStorage[] = {
+        {"Label15", Kind::Store, 1},  {"Label20", Kind::Store, 2},  {"Label21", Kind::Store, 3},
+        {"Label22", Kind::Store, 4},  {"Label16", Kind::Recall, 1}, {"Label17", Kind::Recall, 2},
+        {"Label18", Kind::Recall, 3}, {"Label19", Kind::Recall, 4}, {"Label48", Kind::Copy, 0},
+        {"Label49", Kind::Plot, 0},
+    };
+    for (const auto& c : kStorage) {
+        if (c.control != control) continue;
+        if (!storage_) return true;
+        switch (c.kind) {
+            case Kind::Store:
+                storage_->StoreSnapshot(c.memory);
+                break;
+            case Kind::Recall:
+                storage_->RecallSnapshot(c.memory);
+                break;
+            case Kind::Copy:
+                storage_->CopyScreen();
+                break;
+            case Kind::Plot:
+                storage_->PrintDisplay();
+                break;
+        }
+        return true;
+    }
+    return false;
+}
+
 void FrontPanel::Click(std::string_view control) {
+    if (StorageClick(control)) return;
     for (const ClickCommand& c : kClickCommands) {
         if (c.control == control) {
             (this->*c.run)();
@@ -224,8 +260,24 @@ void FrontPanel::Click(std::string_view control) {
 }
 
 void FrontPanel::MouseDown(std::string_view control, int button) {
-    // Load and Save (Label46, Label47) get their commands later.
     if (control == "Label53") LevelFormat(button);
+    if (control == "Label46") FileMouseDown(false, button);
+    if (control == "Label47") FileMouseDown(true, button);
+}
+
+// Load and Save: the left button for the display file, the right one opens the data logger.
+void FrontPanel::FileMouseDown(bool save, int button) {
+    if (button == 1 && storage_) {
+        if (save)
+            storage_->SaveCommand();
+        else
+            storage_->LoadCommand();
+    } else if (button == 2 && logger_) {
+        if (save)
+            logger_->OpenFromSave();
+        else
+            logger_->OpenFromLoad();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/Sweep.h"
 #include "help/HelpHost.h"
 #include "platform/MessageBox.h"
+#include "storage/DisplayStorage.h"
 
 // What the commands need of the main window itself.
 class WindowHost {
@@ -21,6 +22,16 @@ class WindowHost {
     virtual void Minimize() = 0;
     // Unload the main window, which ends the program.
     virtual void CloseWindow() = 0;
+};
+
+// The data logger's panel, which the right button on Save or Load opens.
+class LoggerPanelHost {
+  public:
+    virtual ~LoggerPanelHost() = default;
+    // Shows the panel with the level unit caption of the face.
+    virtual void OpenFromSave() = 0;
+    // Shows the panel as it is.
+    virtual void OpenFromLoad() = 0;
 };
 
 struct TwipsOffset {
@@ -32,6 +43,11 @@ class FrontPanel {
   public:
     FrontPanel(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                WindowHost& window, CaptureCommands& capture);
+
+    // The commands of S1-S4, R1-R4, Load, Save, Copy and Plot go here (none while unset).
+    void SetStorage(DisplayStorage* storage) { storage_ = storage; }
+    // The right button on Load and Save opens it (nothing while unset).
+    void SetLoggerPanel(LoggerPanelHost* logger) { logger_ = logger; }
 
     // Start-up steps 3 to 8 and 10 to 11 (the window shows itself, scales the screen and gives
     // Text1 the focus): defaults, settings file, repairs, indicators, FFT tables, one sweep.
@@ -68,6 +84,8 @@ class FrontPanel {
     static const FilterControl kFilters[];
 
     void Redraw();
+    bool StorageClick(std::string_view control);
+    void FileMouseDown(bool save, int button);
     void SetStartupIndicators();
     void SetLevelUnitCaptions();
     void SetTriggerSourceLamps();
@@ -141,5 +159,7 @@ class FrontPanel {
     MessageBox& messages_;
     WindowHost& window_;
     CaptureCommands& capture_;
+    DisplayStorage* storage_ = nullptr;
+    LoggerPanelHost* logger_ = nullptr;
     HelpHost* help_ = nullptr;
 };

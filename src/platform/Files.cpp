@@ -89,6 +89,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
     const char* tempPath = name.data();
+    // mkstemp makes the file private; the new file gets the old one's mode, or the mode a plain
+    // new file would have.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
 
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

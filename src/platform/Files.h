@@ -16,5 +16,6 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t ma
 
 // Replaces path with bytes so that a reader sees either the old file or the whole new one:
 // creates the folder, writes a temporary file beside the target, syncs it and renames it over.
-// On any failure the temporary file is removed, the old file is untouched and false returned.
+// The file keeps the old file's permissions, or gets those of a new file. On any failure the
+// temporary file is removed, the old file is untouched and false returned.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);

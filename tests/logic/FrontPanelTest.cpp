@@ -672,11 +672,13 @@ TEST_F(FrontPanelTest, StoreClearAndWindowCommands) {
     front.Click("Label4");
     EXPECT_EQ(capture.starts, 1);
     EXPECT_EQ(capture.stops, 1);
-    // Commands of later units and unknown names do nothing yet.
+    // Unknown names do nothing. (S1-S4, R1-R4, Load, Save, Copy and Plot are display storage's:
+    // DisplayStorageTest; without a storage set they do nothing either.)
     for (const char* control : {"Label15", "Label16", "Label48", "Label49", "Nope"})
         front.Click(control);
     front.MouseDown("Label46", 1);
     front.MouseDown("Label47", 2);
+    front.MouseDown("Nope", 1);
     EXPECT_EQ(Sweeps(), 0);
     EXPECT_EQ(window.closed, 0);
     EXPECT_TRUE(messages.shown.empty());
