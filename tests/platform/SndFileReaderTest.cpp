@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -106,6 +107,36 @@ TEST(SndFileReader, WhatIsNoSoundIsRefusedWithAReason) {
     }
     const SoundFileContents none = reader.ReadStereo44100(silentHeader, 4096);
     EXPECT_EQ(none.error, "it holds no sound");
+}
+
+// A float WAV file of stereo frames, as some editors write after a bad effect.
+std::string FloatWav(const std::vector<float>& values) {
+    std::string out;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t data = static_cast<uint32_t>(values.size() * 4);
+    out += "RIFF";
+    put(36 + data, 4);
+    out += "WAVEfmt ";
+    put(16, 4), put(3, 2), put(2, 2), put(44100, 4), put(44100 * 8, 4), put(8, 2), put(32, 2);
+    out += "data";
+    put(data, 4);
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        put(bits, 4);
+    }
+    return out;
+}
+
+TEST(SndFileReader, NoNumbersAndOverloadsInAFloatFileAreSilenceAndFullScale) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("wild.wav").toStdString();
+    Write(path, FloatWav({std::nanf(""), 0.5f, INFINITY, -INFINITY, 2.0f, -1.0f}));
+    const SoundFileContents read = SndFileReader().ReadStereo44100(path, 10);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.values, (std::vector<int16_t>{0, 16384, 32767, -32768, 32767, -32768}));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ SoundFileContents Failed(std::string why) {
     return SoundFileContents{{}, std::move(why)};
 }
 
+// Float files may hold what is no number at all; it reads as silence.
 int16_t ToSample(float v) {
+    if (std::isnan(v)) return 0;
     const double scaled = std::nearbyint(static_cast<double>(v) * 32768.0);
     return static_cast<int16_t>(std::clamp(scaled, -32768.0, 32767.0));
 }
