@@ -1,33 +1,49 @@
-// The sound file reader on arbitrary bytes: whatever libsndfile makes of them, our conversion to
-// 16-bit stereo at 44100 must never crash or hit undefined behaviour, and gives at most the frames
-// asked for, or a reason and no values.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// The sound-file reader on arbitrary bytes: it must never crash, leak, hang or hit undefined
+// behaviour, and what it hands back must keep its promises: whole stereo frames, no more than
+// asked and none past the file's length, and nothing but the reason when it refuses a file.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
-#include "platform/audio/SndFileReader.h"
+#include "storage/SoundFile.h"
+
+namespace {
+
+void Check(const SoundFileFrames& f, int64_t start, int64_t count) {
+    bool kept = true;
+    if (f.ok()) {
+        kept = f.samples.size() % 2 == 0 && f.frames() <= count && f.totalFrames > 0 &&
+               (start >= f.totalFrames ? f.frames() == 0 : start + f.frames() <= f.totalFrames);
+    } else {
+        kept = f.samples.empty();
+    }
+    if (!kept) {
+        std::fprintf(stderr, "broken promise: start %lld, %lld frames of %lld, error \"%s\"\n",
+                     static_cast<long long>(start), static_cast<long long>(f.frames()),
+                     static_cast<long long>(f.totalFrames), f.error.c_str());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+// libvorbis keeps what it allocated for a stream whose headers break off; libsndfile cannot free
+// it. A handle of ours left open would still show, allocated in libsndfile.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvorbis.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The reader takes a path: the bytes become a file in memory.
-    const int fd = memfd_create("sound", 0);
-    if (fd < 0) return 0;
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const SoundFileFrames first = ParseSoundFile(bytes, 0, 4096);
+    Check(first, 0, 4096);
+    // From the middle too: the seek, and the converter's lead-in before the start.
+    if (first.ok() && first.totalFrames > 2) {
+        const int64_t middle = first.totalFrames / 2;
+        Check(ParseSoundFile(bytes, middle, 1000), middle, 1000);
     }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    constexpr int32_t kFrames = 4096;
-    SndFileReader reader;
-    const SoundFileContents read = reader.ReadStereo44100(path, kFrames);
-    close(fd);
-    if (read.ok() ? read.values.size() > 2u * kFrames || read.values.size() % 2 != 0
-                  : !read.values.empty())
-        std::abort();
     return 0;
 }

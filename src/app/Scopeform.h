@@ -18,7 +18,6 @@
 #include "panel/FaceLayout.h"
 #include "panel/FrontPanel.h"
 #include "platform/SoundInput.h"
-#include "platform/audio/SndFileReader.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtImageEncoder.h"
@@ -90,10 +89,9 @@ class Scopeform : public QWidget, private WindowHost {
     std::unique_ptr<CaptureHost> capture_;
     QtPrinter printer_;
     QtClipboard clipboard_;
-    SndFileReader soundFiles_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_,      panel_,     screen_,     dlgfile_,     messages_,
-                            printer_, clipboard_, soundFiles_, imageEncoder_};
+    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
+                            imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;

@@ -11,6 +11,7 @@
 #include "engine/Render.h"
 #include "platform/Files.h"
 #include "storage/DisplayFile.h"
+#include "storage/SoundFile.h"
 #include "storage/WavFile.h"
 
 namespace {
@@ -102,7 +103,7 @@ Image ComplementImage(Image image) {
 
 DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
                                MessageBox& messages, Printer& printer, Clipboard& clipboard,
-                               SoundFileReader& sounds, ImageEncoder& images)
+                               ImageEncoder& images)
     : s_(s),
       panel_(panel),
       screen_(screen),
@@ -110,7 +111,6 @@ DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, 
       messages_(messages),
       printer_(printer),
       clipboard_(clipboard),
-      sounds_(sounds),
       images_(images),
       dateTimeText_(LocalDateTime) {}
 
@@ -222,14 +222,14 @@ bool DisplayStorage::SavePng(const std::string& path) {
 
 bool DisplayStorage::LoadSoundFile(const std::string& path) {
     const int32_t frames = std::clamp(s_.bufferBytes / 4, 0, kSampleArraySize / 2);
-    const SoundFileContents sound = sounds_.ReadStereo44100(path, frames);
-    if (!sound.ok() || sound.values.empty()) {
+    const SoundFileFrames sound = ReadSoundFile(path, 0, frames);
+    if (!sound.ok() || sound.samples.empty()) {
         ShowError("Cannot load " + path + ":\n" + (sound.ok() ? "it holds no sound" : sound.error) +
                   ". Nothing was changed.");
         return false;
     }
-    const std::size_t values = std::min(sound.values.size(), static_cast<std::size_t>(frames) * 2);
-    std::copy_n(sound.values.begin(), values, s_.samples.begin());
+    const std::size_t values = std::min(sound.samples.size(), static_cast<std::size_t>(frames) * 2);
+    std::copy_n(sound.samples.begin(), values, s_.samples.begin());
     RedrawKept(1);
     return true;
 }

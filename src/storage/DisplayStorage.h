@@ -16,7 +16,6 @@
 #include "platform/ImageEncoder.h"
 #include "platform/MessageBox.h"
 #include "platform/Printer.h"
-#include "platform/SoundFileReader.h"
 
 // The filters the file dialogs show. The display file comes first and is the default.
 inline constexpr const char* kDisplayFileFilter = "Oscilloscope Data Files (*.odf)";
@@ -38,7 +37,7 @@ class DisplayStorage {
   public:
     DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
                    MessageBox& messages, Printer& printer, Clipboard& clipboard,
-                   SoundFileReader& sounds, ImageEncoder& images);
+                   ImageEncoder& images);
 
     // S1-S4: samples 1 .. bufferBytes into memory n (1 to 4).
     void StoreSnapshot(int n);
@@ -91,7 +90,6 @@ class DisplayStorage {
     MessageBox& messages_;
     Printer& printer_;
     Clipboard& clipboard_;
-    SoundFileReader& sounds_;
     ImageEncoder& images_;
     std::function<std::string()> dateTimeText_;
 };

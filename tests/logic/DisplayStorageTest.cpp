@@ -21,7 +21,7 @@
 #include "support/FakeCaptureCommands.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileDialog.h"
-#include "support/FakeMediaFiles.h"
+#include "support/FakeImageEncoder.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakePrinter.h"
 #include "support/FakeSoundInput.h"
@@ -112,9 +112,8 @@ class DisplayStorageTest : public ::testing::Test {
     FakePrinter printer;
     FakeClipboard clipboard;
     FakeLoggerPanel logger;
-    FakeSoundFileReader sounds;
     FakeImageEncoder images;
-    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, sounds, images};
+    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images};
     FrontPanel front{s, view, screen, messages, window, capture};
 };
 
@@ -396,32 +395,38 @@ TEST_F(DisplayStorageTest, TheSaveFilterDecidesTheFormatAndAddsItsExtension) {
 }
 
 TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
+    // 5000 frames: more than the 4096 that bufferBytes 16384 takes.
+    std::vector<int16_t> sound(10000);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i * 3 - 15000);
+    TempFolder::WriteAll(files.file("tone.wav"), FormatWav(sound.data(), 10000));
     s.samples.fill(9);
-    sounds.next.values = {1, -1, 2, -2, 3, -3};
-    dialog.Choose(files.file("tone.flac"), 1);
+    dialog.Choose(files.file("tone.wav"), 1);
     front.MouseDown("Label46", 1);
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-    EXPECT_EQ(sounds.paths, std::vector<std::string>{files.file("tone.flac")});
-    EXPECT_EQ(sounds.asked, std::vector<int32_t>{4096});  // bufferBytes / 4 frames
-    EXPECT_EQ(s.samples[0], 1);
-    EXPECT_EQ(s.samples[5], -3);
-    EXPECT_EQ(s.samples[6], 9);
+    for (int i = 0; i < 8192; ++i) ASSERT_EQ(s.samples[i], sound[i]) << i;
+    EXPECT_EQ(s.samples[8192], 9);
     EXPECT_EQ(s.bufferBytes, 16384);
     EXPECT_TRUE(TracesAllIn(kYellow));
     EXPECT_EQ(picture1.ops.back(), SurfaceOp::BackgroundFromSelf);
     EXPECT_EQ(s.redrawSource, 0);
 
-    // A file the reader refuses changes nothing.
+    // What is no sound changes nothing.
+    TempFolder::WriteAll(files.file("notes.wav"), "Shopping list:\nmilk\n");
+    TempFolder::WriteAll(files.file("empty.wav"), "");
     const auto before = s.samples;
-    Forget();
-    sounds.next = SoundFileContents{{}, "it cannot be read as sound (Format not recognised)"};
-    dialog.Choose(files.file("notes.wav"), 1);
-    front.MouseDown("Label46", 1);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(files.file("notes.wav")), std::string::npos);
-    EXPECT_NE(messages.shown[0].text.find("Format not recognised"), std::string::npos);
-    EXPECT_TRUE(s.samples == before);
-    EXPECT_TRUE(picture1.ops.empty());
+    for (const char* name : {"notes.wav", "empty.wav", "missing.flac"}) {
+        Forget();
+        messages.shown.clear();
+        dialog.Choose(files.file(name), 1);
+        front.MouseDown("Label46", 1);
+        ASSERT_EQ(messages.shown.size(), 1u) << name;
+        EXPECT_NE(messages.shown[0].text.find("Cannot load " + files.file(name) + ":\n"),
+                  std::string::npos)
+            << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find("Nothing was changed."), std::string::npos);
+        EXPECT_TRUE(s.samples == before) << name;
+        EXPECT_TRUE(picture1.ops.empty()) << name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
