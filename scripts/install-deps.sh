@@ -16,6 +16,8 @@ packages=(
     pulseaudio pulseaudio-utils poppler-utils
     # The installed-tree test checks the menu entry and the software-centre description.
     desktop-file-utils appstream
+    # End-to-end tests take pictures of the real windows with import.
+    imagemagick
     xvfb xauth x11-utils xdotool sox
     # The face's lettering; without them the status line falls back to a wider font.
     fonts-urw-base35 fonts-dejavu-core

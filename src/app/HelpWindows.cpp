@@ -5,8 +5,19 @@
 #ifndef QM_HELP_SOURCE_DIR
 #define QM_HELP_SOURCE_DIR ""
 #endif
+#ifndef QM_BUILD_DIR
+#define QM_BUILD_DIR ""
+#endif
 
 namespace {
+
+// The source tree's topics serve only a program run from its build folder: an installed program
+// finds just its own, so an installation without its topics shows up at once.
+std::string SourceHelpFolder() {
+    const QString program = QCoreApplication::applicationDirPath() + '/';
+    return program.startsWith(QStringLiteral(QM_BUILD_DIR "/")) ? std::string(QM_HELP_SOURCE_DIR)
+                                                                : std::string();
+}
 
 void Raise(QWidget* w) {
     w->show();
@@ -25,7 +36,7 @@ HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::strin
       printer_(printer ? printer : &ownPrinter_),
       clipboard_(clipboard ? clipboard : &ownClipboard_),
       folder_(FindHelpFolder(HelpFolderCandidates(
-          QCoreApplication::applicationDirPath().toStdString(), QM_HELP_SOURCE_DIR))) {}
+          QCoreApplication::applicationDirPath().toStdString(), SourceHelpFolder()))) {}
 
 HelpWindows::~HelpWindows() {
     delete guide_.data();

@@ -14,7 +14,11 @@
 #include <optional>
 
 #include "app/LoggerPanel.h"
+#include "core/ScopeState.h"
 #include "panel/FaceLayout.h"
+#include "panel/SettingsFile.h"
+#include "panel/Startup.h"
+#include "platform/audio/SystemSoundInput.h"
 
 namespace {
 
@@ -176,6 +180,18 @@ TEST(LoggerEndToEnd, LogSaveExportSwitchOffStartAgainAndLoad) {
 
     QTemporaryDir config, files;
     ASSERT_TRUE(config.isValid() && files.isValid());
+    // Settings of a first start that choose the built-in test signal, the last input listed.
+    {
+        SystemSoundInput inputs;
+        auto settings = MakeScopeState();
+        SetStartupDefaults(*settings);
+        settings->deviceId = inputs.deviceCount() - 1;
+        ASSERT_EQ(inputs.deviceName(settings->deviceId), kTestSignalName);
+        ASSERT_TRUE(QDir(config.path()).mkpath("qm7104"));
+        QFile file(config.filePath("qm7104/tamrikinit"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(FormatSettings(*settings)));
+    }
     const QString log = files.filePath("run.log");
     const QString csv = files.filePath("run.csv");
     const QString again = files.filePath("again.log");

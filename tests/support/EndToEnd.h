@@ -1,0 +1,139 @@
+#pragma once
+// What the end-to-end tests share: an X server of their own, the external tools run on it, and
+// the real program driven through it as a user drives it (clicks, typing, screenshots).
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <optional>
+
+#include "panel/FaceLayout.h"
+
+namespace e2e {
+
+// An Xvfb server of its own on the first free display number from 70 on, so that end-to-end
+// tests running at the same time see neither each other's windows nor their dialogs.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        for (int n = 70 + QCoreApplication::applicationPid() % 100, tries = 0; tries < 30;
+             ++n, ++tries) {
+            const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(socket) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
+            server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"});
+            if (!server_.waitForStarted(3000)) return;
+            for (int i = 0; i < 50 && !QFile::exists(socket); ++i) QThread::msleep(100);
+            if (QFile::exists(socket) && server_.state() == QProcess::Running) {
+                name_ = QString(":%1").arg(n);
+                return;
+            }
+            server_.kill();
+            server_.waitForFinished(2000);
+        }
+    }
+    ~PrivateDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(3000)) server_.kill();
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    // Empty when no server could be started.
+    const QString& name() const { return name_; }
+
+  private:
+    QProcess server_;
+    QString name_;
+};
+
+// Runs a tool on the given display; its standard output, or nothing when it fails.
+inline std::optional<QString> RunTool(const QString& display, const QString& program,
+                                      const QStringList& args, int timeoutMs = 10000) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The first visible window whose title matches the pattern, waiting up to ten seconds.
+inline QString WaitForWindow(const QString& display, const QString& title) {
+    for (int i = 0; i < 100; ++i) {
+        const QString id = RunTool(display, "xdotool", {"search", "--onlyvisible", "--name", title})
+                               .value_or(QString())
+                               .split('\n')
+                               .value(0);
+        if (!id.isEmpty()) return id;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// The middle of a face control's click area, in window pixels.
+inline QPoint FaceMiddle(const char* control) {
+    const TwipsRect r = WindowRect(*FindFaceControl(control));
+    return QPoint((r.left + r.width / 2) / kTwipsPerPixel, (r.top + r.height / 2) / kTwipsPerPixel);
+}
+
+// A program with a window, started with its own settings folder on the given display.
+class Program {
+  public:
+    Program(const QString& executable, const QString& display, const QString& config)
+        : display_(display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");  // the tests themselves run offscreen
+        process.setProcessEnvironment(env);
+        process.start(executable, {});
+        if (process.waitForStarted(5000)) window = WaitForWindow(display, "^QM-7104$");
+        QThread::msleep(500);  // the start-up sweep
+    }
+    ~Program() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    std::optional<QString> Tool(const QString& program, const QStringList& args) {
+        return RunTool(display_, program, args);
+    }
+    void Click(const QString& inWindow, QPoint at, int button = 1) {
+        Tool("xdotool", {"mousemove", "--window", inWindow, QString::number(at.x()),
+                         QString::number(at.y()), "click", QString::number(button)});
+        QThread::msleep(250);
+    }
+    void Click(QPoint at, int button = 1) { Click(window, at, button); }
+    // A picture of one window; a null image when it cannot be taken.
+    QImage Screenshot(const QString& ofWindow) {
+        QTemporaryDir dir;
+        const QString shot = dir.filePath("shot.png");
+        if (!Tool("import", {"-window", ofWindow, shot})) return {};
+        return QImage(shot);
+    }
+    // The Off button, pressed until the program ends: on a busy machine the first click can
+    // arrive before the window takes input.
+    bool SwitchOff() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Click(FaceMiddle("Label44"));
+            if (process.waitForFinished(2000)) return true;
+        }
+        return false;
+    }
+
+    QProcess process;
+    QString window;
+
+  private:
+    QString display_;
+};
+
+}  // namespace e2e
