@@ -44,7 +44,7 @@ class CaptureHost : public QObject, public CaptureCommands {
     // Captures from the given input (tests).
     CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                 std::unique_ptr<SoundInput> input, QObject* parent = nullptr);
-    // Closes an open input and joins its capture thread.
+    // Closes an open input (a driver that blocks is left to finish in the background).
     ~CaptureHost() override;
 
     void Start() override;
@@ -60,7 +60,8 @@ class CaptureHost : public QObject, public CaptureCommands {
     void setStallMilliseconds(int ms) { watchdog_.setInterval(ms); }
 
     bool Capturing() const { return loop_.Capturing(); }
-    // The input devices' display names; an entry's index is the deviceId that Start opens.
+    // The input devices' display names, listed afresh; an entry's index is the deviceId that
+    // Start opens. A window that lets the user choose calls it each time it shows the list.
     std::vector<std::string> InputDeviceNames();
     SoundInput& soundInput() { return *input_; }
 

@@ -20,6 +20,7 @@
 #include "platform/SoundInput.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtImageEncoder.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSurface.h"
@@ -88,7 +89,9 @@ class Scopeform : public QWidget, private WindowHost {
     std::unique_ptr<CaptureHost> capture_;
     QtPrinter printer_;
     QtClipboard clipboard_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_};
+    QtImageEncoder imageEncoder_;
+    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
+                            imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;

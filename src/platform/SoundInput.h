@@ -45,7 +45,7 @@ class SoundInput {
     virtual void close(WaveInHandle h) = 0;
 
     // Input devices, numbered 0 to count - 1 as open() numbers them. deviceCount() reads the
-    // system's list afresh when no device is open, so call it once per listing.
+    // system's list afresh, so call it once per listing; deviceName() reads that listing.
     virtual int32_t deviceCount() = 0;
     // The display name of a device, whole; empty for a number outside the list.
     virtual std::string deviceName(int32_t deviceId) = 0;

@@ -1,6 +1,7 @@
 #include "storage/DisplayStorage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "engine/Render.h"
 #include "platform/Files.h"
 #include "storage/DisplayFile.h"
+#include "storage/SoundFile.h"
+#include "storage/WavFile.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ std::string LocalDateTime() {
     // The locale's own date and time forms.
     const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
     return std::string(text, n);
+}
+
+// The path with the extension added when it does not end in it already (in any case).
+std::string WithExtension(std::string path, const std::string& ext) {
+    const bool has = path.size() >= ext.size() &&
+                     std::equal(ext.rbegin(), ext.rend(), path.rbegin(), [](char a, char b) {
+                         return a == std::tolower(static_cast<unsigned char>(b));
+                     });
+    if (!has) path += ext;
+    return path;
 }
 
 struct ReadResult {
@@ -89,7 +102,8 @@ Image ComplementImage(Image image) {
 }
 
 DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
-                               MessageBox& messages, Printer& printer, Clipboard& clipboard)
+                               MessageBox& messages, Printer& printer, Clipboard& clipboard,
+                               ImageEncoder& images)
     : s_(s),
       panel_(panel),
       screen_(screen),
@@ -97,6 +111,7 @@ DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, 
       messages_(messages),
       printer_(printer),
       clipboard_(clipboard),
+      images_(images),
       dateTimeText_(LocalDateTime) {}
 
 void DisplayStorage::Redraw() {
@@ -151,25 +166,72 @@ void DisplayStorage::RecallSnapshot(int n) {
 // Display data file
 
 void DisplayStorage::SaveCommand() {
-    const std::optional<FileChoice> chosen = files_.save("", {kDisplayFileFilter});
+    const std::optional<FileChoice> chosen =
+        files_.save("", {kDisplayFileFilter, kWavFilter, kPngFilter});
     if (!chosen) return;
-    SaveFile1(chosen->path);
+    switch (chosen->filter) {
+        case 1:
+            SaveWav(chosen->path);
+            break;
+        case 2:
+            SavePng(chosen->path);
+            break;
+        default:
+            SaveFile1(chosen->path);
+    }
 }
 
 void DisplayStorage::LoadCommand() {
-    const std::optional<FileChoice> chosen = files_.open("", {kDisplayFileFilter});
+    const std::optional<FileChoice> chosen =
+        files_.open("", {kDisplayFileFilter, kSoundFilesFilter});
     if (!chosen) return;
-    LoadFile1(chosen->path);
+    if (chosen->filter == 1)
+        LoadSoundFile(chosen->path);
+    else
+        LoadFile1(chosen->path);
 }
 
-bool DisplayStorage::SaveFile1(const std::string& path) {
-    const int32_t count = std::clamp(s_.bufferBytes, 0, kSampleArraySize);
+bool DisplayStorage::WriteFile(const std::string& path, const std::string& bytes) {
     errno = 0;
-    if (ReplaceFileAtomically(path, FormatDisplayFile(s_.samples.data(), count))) return true;
+    if (ReplaceFileAtomically(path, bytes)) return true;
     const std::string reason = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
     ShowError("Cannot save " + path + ":\nthe file could not be written" + reason +
               ". Any earlier file of that name is unchanged.");
     return false;
+}
+
+bool DisplayStorage::SaveFile1(const std::string& path) {
+    const int32_t count = std::clamp(s_.bufferBytes, 0, kSampleArraySize);
+    return WriteFile(path, FormatDisplayFile(s_.samples.data(), count));
+}
+
+bool DisplayStorage::SaveWav(const std::string& path) {
+    const int32_t count = std::clamp(s_.bufferBytes / 2, 0, kSampleArraySize);
+    return WriteFile(WithExtension(path, ".wav"), FormatWav(s_.samples.data(), count));
+}
+
+bool DisplayStorage::SavePng(const std::string& path) {
+    const std::string file = WithExtension(path, ".png");
+    const std::string png = images_.EncodePng(ScreenDrawingArea(screen_.picture1));
+    if (png.empty()) {
+        ShowError("Cannot save " + file + ":\nthe screen's picture could not be encoded.");
+        return false;
+    }
+    return WriteFile(file, png);
+}
+
+bool DisplayStorage::LoadSoundFile(const std::string& path) {
+    const int32_t frames = std::clamp(s_.bufferBytes / 4, 0, kSampleArraySize / 2);
+    const SoundFileFrames sound = ReadSoundFile(path, 0, frames);
+    if (!sound.ok() || sound.samples.empty()) {
+        ShowError("Cannot load " + path + ":\n" + (sound.ok() ? "it holds no sound" : sound.error) +
+                  ". Nothing was changed.");
+        return false;
+    }
+    const std::size_t values = std::min(sound.samples.size(), static_cast<std::size_t>(frames) * 2);
+    std::copy_n(sound.samples.begin(), values, s_.samples.begin());
+    RedrawKept(1);
+    return true;
 }
 
 bool DisplayStorage::LoadFile1(const std::string& path) {
@@ -197,13 +259,7 @@ void DisplayStorage::PrintDisplay() {
     if (!printer_.hasPrinter()) {
         const std::optional<FileChoice> chosen = files_.save("", {kPdfFilter});
         if (!chosen) return;
-        pdf = chosen->path;
-        const std::string ext = ".pdf";
-        if (pdf.size() < ext.size() ||
-            !std::equal(ext.rbegin(), ext.rend(), pdf.rbegin(), [](char a, char b) {
-                return a == std::tolower(static_cast<unsigned char>(b));
-            }))
-            pdf += ext;
+        pdf = WithExtension(chosen->path, ".pdf");
         printer_.setOutputFile(pdf);
     }
 

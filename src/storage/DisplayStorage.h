@@ -13,11 +13,15 @@
 #include "engine/Sweep.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialog.h"
+#include "platform/ImageEncoder.h"
 #include "platform/MessageBox.h"
 #include "platform/Printer.h"
 
-// The filters the display file dialogs show.
+// The filters the file dialogs show. The display file comes first and is the default.
 inline constexpr const char* kDisplayFileFilter = "Oscilloscope Data Files (*.odf)";
+inline constexpr const char* kWavFilter = "WAV audio (*.wav)";
+inline constexpr const char* kPngFilter = "PNG image (*.png)";
+inline constexpr const char* kSoundFilesFilter = "Sound files (*.wav *.flac *.ogg *.aiff)";
 inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
 
 // The screen's drawing area as Copy puts it on the clipboard: 445 x 333 logical pixels at the
@@ -32,14 +36,16 @@ Image ComplementImage(Image image);
 class DisplayStorage {
   public:
     DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
-                   MessageBox& messages, Printer& printer, Clipboard& clipboard);
+                   MessageBox& messages, Printer& printer, Clipboard& clipboard,
+                   ImageEncoder& images);
 
     // S1-S4: samples 1 .. bufferBytes into memory n (1 to 4).
     void StoreSnapshot(int n);
     // R1-R4: memory n back into samples 1 .. bufferBytes, drawn in yellow and kept on screen.
     void RecallSnapshot(int n);
 
-    // The left button on Save and Load: the file dialog, then SaveFile1 or LoadFile1.
+    // The left button on Save and Load: the file dialog, then the file in the format of the
+    // filter chosen (a display file, a WAV file or a picture; a display file or a sound file).
     void SaveCommand();
     void LoadCommand();
     // Writes bufferBytes and samples 0 .. bufferBytes - 1 to path, replacing a file of that name
@@ -49,6 +55,15 @@ class DisplayStorage {
     // Reads a display file into bufferBytes and samples and draws it in yellow. A file that
     // cannot be read or is damaged changes nothing: a message box names it and the reason.
     bool LoadFile1(const std::string& path);
+
+    // The first bufferBytes / 2 values as a WAV file; ".wav" is added to a name without it.
+    bool SaveWav(const std::string& path);
+    // The screen's picture as Copy takes it, as a PNG file; ".png" is added likewise.
+    bool SavePng(const std::string& path);
+    // The first bufferBytes / 4 frames of a sound file into samples (the rest and bufferBytes
+    // stay), drawn in yellow like a loaded display file. A file that cannot be read as sound
+    // changes nothing: a message box names it and the reason.
+    bool LoadSoundFile(const std::string& path);
 
     // Plot: the screen's complemented picture with its captions, on the printer; without a
     // printer, into a PDF file the user names.
@@ -65,6 +80,8 @@ class DisplayStorage {
     void RedrawKept(int16_t source);
     void Redraw();
     void ShowError(const std::string& text);
+    // Writes a whole file so that a failure leaves any old one as it was; says so when it fails.
+    bool WriteFile(const std::string& path, const std::string& bytes);
 
     ScopeState& s_;
     PanelView& panel_;
@@ -73,5 +90,6 @@ class DisplayStorage {
     MessageBox& messages_;
     Printer& printer_;
     Clipboard& clipboard_;
+    ImageEncoder& images_;
     std::function<std::string()> dateTimeText_;
 };

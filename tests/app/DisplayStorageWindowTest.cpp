@@ -87,7 +87,7 @@ class DisplayStorageWindowTest : public ::testing::Test {
     }
     // Answers the next file dialog with a name typed into it, or cancels it (empty name).
     void AnswerDialog(const QString& folder, const QString& name,
-                      std::function<void()> whileOpen = {}) {
+                      std::function<void()> whileOpen = {}, const QString& filter = {}) {
         QTimer::singleShot(0, [=] {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr) << "no file dialog";
@@ -97,6 +97,7 @@ class DisplayStorageWindowTest : public ::testing::Test {
                 return;
             }
             d->setDirectory(folder);
+            if (!filter.isEmpty()) d->selectNameFilter(filter);
             d->findChild<QLineEdit*>("fileNameEdit")->setText(name);
             QMetaObject::invokeMethod(d, "accept");
         });
@@ -139,6 +140,37 @@ TEST_F(DisplayStorageWindowTest, RecalledTraceIsYellowStaysWithPersistenceAndCop
     EXPECT_GT(CountColour(copied, copied.rect(), IsYellow), 200);
     Click("Label55");
     EXPECT_EQ(ScreenYellow(), 0) << "the kept background was emptied";
+}
+
+TEST_F(DisplayStorageWindowTest, PngIsTheCopyImageAndAWavFileLoadsBack) {
+    ScopeState& s = window->state();
+    Sine();
+    Click("Label15");  // S1
+    s.samples.fill(0);
+    Click("Label16");  // R1: a yellow trace on the screen
+    ASSERT_GT(ScreenYellow(), 200);
+    AnswerDialog(files.path(), "screen", {}, "PNG image (*.png)");
+    Click("Label47");  // Save
+    AnswerDialog(files.path(), "sound", {}, "WAV audio (*.wav)");
+    Click("Label47");
+    Click("Label48");  // Copy
+    const QImage png = QImage(files.filePath("screen.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    ASSERT_EQ(png.size(), copied.size());
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            ASSERT_EQ(png.pixel(x, y), copied.pixel(x, y)) << x << "," << y;
+
+    const auto saved = s.samples;
+    s.samples.fill(0);
+    AnswerDialog(files.path(), "sound.wav", {}, "Sound files (*.wav *.flac *.ogg *.aiff)");
+    Click("Label46");  // Load
+    for (int i = 0; i < 8192; ++i) ASSERT_EQ(s.samples[i], saved[i]) << i;
+    EXPECT_EQ(s.samples[8192], 0);
+    EXPECT_EQ(s.bufferBytes, 16384);
+    EXPECT_GT(ScreenYellow(), 200);
 }
 
 // Where the printout's picture lies on a page rendered at 72 dots per inch: a rectangle of

@@ -1,5 +1,6 @@
 // The display data file's text form: what a file holds and how a reader takes other spellings.
 #include "storage/DisplayFile.h"
+#include "storage/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ TEST(DisplayFile, ReadsOtherSeparatorsAndIgnoresValuesAfterTheCount) {
     EXPECT_EQ(c.values[2], -3);
     EXPECT_EQ(c.values[3], 4);
     EXPECT_EQ(c.values[239], 240);
+}
+
+TEST(WavFile, StereoPcmAt44100WithWholeFramesOnly) {
+    const int16_t values[] = {1, -1, 0x1234, -32768, 7};
+    const std::string wav = FormatWav(values, 5);  // the odd value is no whole frame
+    const unsigned char expected[] = {
+        'R', 'I', 'F', 'F', 44, 0, 0,    0,    'W', 'A', 'V',  'E',  'f',  'm',  't',  ' ', 16, 0,
+        0,   0,   1,   0,   2,  0, 0x44, 0xAC, 0,   0,   0x10, 0xB1, 2,    0,    4,    0,   16, 0,
+        'd', 'a', 't', 'a', 8,  0, 0,    0,    1,   0,   0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80};
+    EXPECT_EQ(wav, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
 }  // namespace

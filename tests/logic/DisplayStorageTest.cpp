@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,15 +17,19 @@
 #include "engine/Capture.h"
 #include "panel/FrontPanel.h"
 #include "storage/DisplayFile.h"
+#include "storage/WavFile.h"
 #include "support/FakeCaptureCommands.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileDialog.h"
+#include "support/FakeImageEncoder.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakePrinter.h"
 #include "support/FakeSoundInput.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingSurface.h"
 #include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,7 +112,8 @@ class DisplayStorageTest : public ::testing::Test {
     FakePrinter printer;
     FakeClipboard clipboard;
     FakeLoggerPanel logger;
-    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard};
+    FakeImageEncoder images;
+    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images};
     FrontPanel front{s, view, screen, messages, window, capture};
 };
 
@@ -206,8 +212,12 @@ TEST_F(DisplayStorageTest, SaveThenLoadRestoresTheBufferExactlyAndDrawsItYellow)
     ASSERT_EQ(dialog.shown.size(), 2u);
     EXPECT_TRUE(dialog.shown[0].save);
     EXPECT_FALSE(dialog.shown[1].save);
-    for (const auto& shown : dialog.shown)
-        EXPECT_EQ(shown.filters, std::vector<std::string>{"Oscilloscope Data Files (*.odf)"});
+    EXPECT_EQ(dialog.shown[0].filters,
+              (std::vector<std::string>{"Oscilloscope Data Files (*.odf)", "WAV audio (*.wav)",
+                                        "PNG image (*.png)"}));
+    EXPECT_EQ(dialog.shown[1].filters,
+              (std::vector<std::string>{"Oscilloscope Data Files (*.odf)",
+                                        "Sound files (*.wav *.flac *.ogg *.aiff)"}));
 }
 
 TEST_F(DisplayStorageTest, SavedLinesAndTheNameAsTyped) {
@@ -353,6 +363,70 @@ TEST_F(DisplayStorageTest, RightButtonOnSaveOrLoadOpensTheLoggerWithoutADialog) 
     front.MouseDown("Label47", 4);
     EXPECT_EQ(logger.fromSave + logger.fromLoad, 2);
     EXPECT_TRUE(dialog.shown.empty());
+}
+
+TEST_F(DisplayStorageTest, TheSaveFilterDecidesTheFormatAndAddsItsExtension) {
+    FillSamples(5);
+    picture1.image = Image(449, 337, 1.0, ArgbOf(kBlack));
+    picture1.image.at(2, 2) = ArgbOf(kYellow);
+    dialog.Choose(files.file("trace"), 1);     // WAV
+    dialog.Choose(files.file("shot.PNG"), 2);  // PNG, its extension in capitals
+    dialog.Choose(files.file("data.wav"), 0);  // a display file, whatever its name says
+    for (int i = 0; i < 3; ++i) front.MouseDown("Label47", 1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(TempFolder::Names(files.path()).size(), 3u);
+
+    const std::string wav = TempFolder::ReadAll(files.file("trace.wav"));
+    EXPECT_EQ(wav, FormatWav(s.samples.data(), 8192));  // bufferBytes / 2 values
+    EXPECT_EQ(wav.size(), 44u + 16384u);
+    EXPECT_EQ(TempFolder::ReadAll(files.file("shot.PNG")), "PNG 445x333");
+    ASSERT_EQ(images.encoded.size(), 1u);
+    EXPECT_EQ(images.encoded[0].pixels, ScreenDrawingArea(picture1).pixels);
+    EXPECT_EQ(images.encoded[0].colorAt(0, 0), kYellow);
+    EXPECT_EQ(TempFolder::ReadAll(files.file("data.wav")),
+              FormatDisplayFile(s.samples.data(), 16384));
+
+    images.fail = true;
+    dialog.Choose(files.file("broken"), 2);
+    front.MouseDown("Label47", 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(files.file("broken.png")), std::string::npos);
+    EXPECT_FALSE(fs::exists(files.file("broken.png")));
+}
+
+TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
+    // 5000 frames: more than the 4096 that bufferBytes 16384 takes.
+    std::vector<int16_t> sound(10000);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i * 3 - 15000);
+    TempFolder::WriteAll(files.file("tone.wav"), FormatWav(sound.data(), 10000));
+    s.samples.fill(9);
+    dialog.Choose(files.file("tone.wav"), 1);
+    front.MouseDown("Label46", 1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    for (int i = 0; i < 8192; ++i) ASSERT_EQ(s.samples[i], sound[i]) << i;
+    EXPECT_EQ(s.samples[8192], 9);
+    EXPECT_EQ(s.bufferBytes, 16384);
+    EXPECT_TRUE(TracesAllIn(kYellow));
+    EXPECT_EQ(picture1.ops.back(), SurfaceOp::BackgroundFromSelf);
+    EXPECT_EQ(s.redrawSource, 0);
+
+    // What is no sound changes nothing.
+    TempFolder::WriteAll(files.file("notes.wav"), "Shopping list:\nmilk\n");
+    TempFolder::WriteAll(files.file("empty.wav"), "");
+    const auto before = s.samples;
+    for (const char* name : {"notes.wav", "empty.wav", "missing.flac"}) {
+        Forget();
+        messages.shown.clear();
+        dialog.Choose(files.file(name), 1);
+        front.MouseDown("Label46", 1);
+        ASSERT_EQ(messages.shown.size(), 1u) << name;
+        EXPECT_NE(messages.shown[0].text.find("Cannot load " + files.file(name) + ":\n"),
+                  std::string::npos)
+            << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find("Nothing was changed."), std::string::npos);
+        EXPECT_TRUE(s.samples == before) << name;
+        EXPECT_TRUE(picture1.ops.empty()) << name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,46 +2,59 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <poll.h>
+
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The server delivers in pieces of this many frames (about 46 ms): the stream thread wakes no
-// more often, and a buffer waits at most this long for its first frames.
+// What the stream asks of the source: pieces of about 46 ms.
 constexpr uint32_t kFragmentFrames = 2048;
+// A monitor's data comes as often as its sink renders, which can be every few milliseconds.
+// While a stream runs, the loop's thread looks at its socket at most this often and takes all
+// that has arrived in one go; a buffer waits at most this long for its last frames.
+constexpr std::chrono::milliseconds kBatchInterval{40};
 
-// A libpulse context on a threaded main loop. Callbacks run on the loop's thread and report
-// through Signal(); the UI thread waits for them with a deadline, holding the loop's lock only
-// while it calls libpulse.
+// A libpulse context on a main loop run by a thread of our own, which holds loopMutex_ except
+// while it waits for its sockets. Callbacks run on that thread and report through Signal(); the
+// UI thread waits for them with a deadline, holding loopMutex_ only while it calls libpulse.
 class PulseConnection {
   public:
     PulseConnection() = default;
     ~PulseConnection() {
         if (!loop_) return;
-        pa_threaded_mainloop_lock(loop_);
-        if (context_) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+        {
+            std::lock_guard lock(loopMutex_);
+            if (context_) {
+                pa_context_set_state_callback(context_, nullptr, nullptr);
+                pa_context_disconnect(context_);
+                pa_context_unref(context_);
+            }
+            quit_ = true;
         }
-        pa_threaded_mainloop_unlock(loop_);
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        Wake();
+        if (thread_.joinable()) thread_.join();
+        pa_mainloop_free(loop_);
     }
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
 
-    // Runs f under the loop's lock.
+    // Runs f under the loop's lock, then has the loop act on what f asked for.
     template <typename F>
     auto Locked(F f) {
-        pa_threaded_mainloop_lock(loop_);
         struct Unlock {
-            pa_threaded_mainloop* loop;
-            ~Unlock() { pa_threaded_mainloop_unlock(loop); }
-        } unlock{loop_};
+            PulseConnection* c;
+            ~Unlock() {
+                c->loopMutex_.unlock();
+                c->Wake();
+            }
+        };
+        loopMutex_.lock();
+        Unlock unlock{this};
         return f();
     }
 
@@ -62,26 +75,32 @@ class PulseConnection {
     }
 
     bool Connect(Clock::time_point deadline) {
-        loop_ = pa_threaded_mainloop_new();
+        loop_ = pa_mainloop_new();
         if (!loop_) return false;
+        pa_mainloop_set_poll_func(loop_, &PulseConnection::Poll, this);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "QM-7104");
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
-        context_ =
-            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "QM-7104", props);
+        context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "QM-7104", props);
         pa_proplist_free(props);
         if (!context_) return false;
         pa_context_set_state_callback(context_, &PulseConnection::OnChange, this);
         // Never start a server of our own: no server means the ALSA devices are listed.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return false;
-        if (pa_threaded_mainloop_start(loop_) < 0) return false;
+        thread_ = std::thread([this] { Run(); });
         return WaitUntil(deadline,
                          [this] {
                              pa_context_state_t st = pa_context_get_state(context_);
                              return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
                          }) &&
                Locked([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    }
+
+    // From now on the loop gathers its socket's data for kBatchInterval between looks.
+    void Batch() {
+        std::lock_guard lock(loopMutex_);
+        batch_ = true;
     }
 
     // From a callback on the loop's thread: something waited for may have happened.
@@ -98,8 +117,50 @@ class PulseConnection {
     pa_context* context() { return context_; }
 
   private:
-    pa_threaded_mainloop* loop_ = nullptr;
+    void Run() {
+        std::lock_guard lock(loopMutex_);
+        while (!quit_)
+            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) break;
+    }
+
+    // Cuts a gathering pause short and wakes the loop's wait for its sockets.
+    void Wake() {
+        {
+            std::lock_guard lock(pauseMutex_);
+            ++wakes_;
+        }
+        pause_.notify_all();
+        pa_mainloop_wakeup(loop_);
+    }
+
+    // The loop's wait for its sockets, with its lock released. While batching, data first
+    // gathers until kBatchInterval has passed since the last look, unless Wake() comes first.
+    static int Poll(pollfd* fds, unsigned long count, int timeout, void* self) {
+        auto* c = static_cast<PulseConnection*>(self);
+        const bool batch = c->batch_ && !c->quit_;
+        c->loopMutex_.unlock();
+        if (batch) {
+            std::unique_lock lock(c->pauseMutex_);
+            const uint64_t seen = c->wakes_;
+            c->pause_.wait_until(lock, c->lastLook_ + kBatchInterval,
+                                 [&] { return c->wakes_ != seen; });
+        }
+        int r = ::poll(fds, static_cast<nfds_t>(count), timeout);
+        c->lastLook_ = Clock::now();
+        c->loopMutex_.lock();
+        return r;
+    }
+
+    pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::thread thread_;
+    std::recursive_mutex loopMutex_;
+    bool quit_ = false;
+    bool batch_ = false;
+    Clock::time_point lastLook_;
+    std::mutex pauseMutex_;
+    std::condition_variable pause_;
+    uint64_t wakes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t changes_ = 0;
@@ -161,8 +222,10 @@ class PulseDevice : public InputDevice {
             pa_stream_state_t st = pa_stream_get_state(stream_);
             return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
         });
-        return connection_.Locked(
-            [this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; });
+        if (!connection_.Locked([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }))
+            return false;
+        connection_.Batch();
+        return true;
     }
 
     // The stream records from the moment it is connected; what arrives before a buffer is

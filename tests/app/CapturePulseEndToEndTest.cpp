@@ -1,0 +1,214 @@
+// Capture through the sound server, end to end: a private PulseAudio server with two null sinks
+// playing a 1 kHz and a 440 Hz tone. Each sink's monitor is listed by its description and, chosen
+// and started, shows its own frequency in the read-out. A server killed mid-capture is caught by
+// the stall guard, which says so; started again, the server is used by the next Start at once.
+// The server and the players die with the test process, however it ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CaptureHost.h"
+#include "panel/FrontPanel.h"
+#include "support/FakeMessageBox.h"
+#include "support/RecordingSurface.h"
+
+namespace {
+
+constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
+
+class NoWindow : public WindowHost {
+  public:
+    void Minimize() override {}
+    void CloseWindow() override {}
+};
+
+// A child process killed when the test process dies, and when it goes out of scope.
+std::unique_ptr<QProcess> Child(const QProcessEnvironment& env) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    return p;
+}
+
+void Kill(std::unique_ptr<QProcess>& p) {
+    if (!p) return;
+    p->kill();
+    p->waitForFinished(5000);
+    p.reset();
+}
+
+// A private PulseAudio server in a temporary folder, with a null sink per tone and a player
+// feeding each one.
+class PrivatePulse {
+  public:
+    explicit PrivatePulse(QString dir) : dir_(std::move(dir)) {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("PULSE_SERVER", server());
+    }
+    ~PrivatePulse() { Stop(); }
+
+    QString server() const { return "unix:" + dir_ + "/pulse/native"; }
+
+    // Starts the server and the players; false (with the reason in `why`) when it does not come up.
+    bool Start(std::string& why) {
+        server_ = Child(env_);
+        // Its complaints about clients are no part of the test, and an unread pipe would fill.
+        server_->setStandardErrorFile(QProcess::nullDevice());
+        server_->start("bash",
+                       {kPrivatePulse, dir_, "qm_tone1k=Tone 1 kHz", "qm_tone440=Tone 440 Hz"});
+        if (!server_->waitForStarted(10000)) return why = "pulseaudio did not start", false;
+        if (!WaitFor({"info"}, [](const QString&) { return true; }))
+            return why = "the private server does not answer", false;
+        for (auto [sink, hz] : {std::pair{"qm_tone1k", "1000"}, std::pair{"qm_tone440", "440"}}) {
+            auto tone = Child(env_);
+            auto play = Child(env_);
+            tone->setStandardOutputProcess(play.get());
+            tone->start("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
+                                "-t", "raw", "-", "synth", "3600", "sine", hz, "vol", "0.5"});
+            // A null sink nobody asks for low latency from renders in blocks of two seconds, and
+            // a new listener waits for the block under way; a player asking for 20 ms keeps it
+            // in short blocks, as a sound card's sink is.
+            play->start("pacat", {"--raw", "--rate=44100", "--channels=2", "--format=s16le",
+                                  "--latency-msec=20", "--device=" + QString(sink)});
+            players_.push_back(std::move(tone));
+            players_.push_back(std::move(play));
+        }
+        if (!WaitFor({"list", "short", "sink-inputs"},
+                     [](const QString& out) { return out.count('\n') >= 2; }))
+            return why = "the tones do not play", false;
+        // A sink takes up the players' short blocks only after the long one under way.
+        QTest::qWait(3000);
+        return true;
+    }
+
+    // The server dies as if it had crashed; its players go with it.
+    void Stop() {
+        Kill(server_);
+        for (auto& p : players_) Kill(p);
+        players_.clear();
+    }
+
+  private:
+    // Asks pactl until its answer satisfies `ok`, for up to 20 s (a busy machine is slow).
+    template <typename Ok>
+    bool WaitFor(const QStringList& args, Ok ok) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QProcess pactl;
+            pactl.setProcessEnvironment(env_);
+            pactl.start("pactl", args);
+            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+                ok(QString::fromUtf8(pactl.readAllStandardOutput())))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    QString dir_;
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> server_;
+    std::vector<std::unique_ptr<QProcess>> players_;
+};
+
+class CapturePulseEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"pulseaudio", "pacat", "pactl", "sox"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+                << tool << " is needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(dir.isValid());
+        savedServer = qgetenv("PULSE_SERVER");
+        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+        qputenv("PULSE_SERVER", pulse.server().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());  // fresh settings
+        std::string why;
+        ASSERT_TRUE(pulse.Start(why)) << why;
+        panel.Startup();
+        QObject::connect(&host, &CaptureHost::swept,
+                         [this] { readings.push_back(std::atof(view.Text15.text.c_str())); });
+    }
+    void TearDown() override {
+        host.Stop();
+        pulse.Stop();
+        if (hadServer)
+            qputenv("PULSE_SERVER", savedServer);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+    // Starts device `id`, lets it capture `buffers` buffers and returns their read-outs.
+    std::vector<double> Capture(int32_t id, int buffers) {
+        s->deviceId = id;
+        readings.clear();
+        panel.Click("Label1");  // Start
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+        EXPECT_EQ(s->running, 1);
+        for (int i = 0; i < buffers && s->running == 1; ++i)
+            if (!QTest::qWaitFor([&] { return int(readings.size()) > i; }, 10000)) break;
+        return readings;
+    }
+
+    QTemporaryDir dir;
+    PrivatePulse pulse{dir.path() + "/server"};
+    QByteArray savedServer;
+    bool hadServer = false;
+
+    std::unique_ptr<ScopeState> s = MakeScopeState();
+    PanelView view;
+    RecordingSurface picture1, picture3;
+    Screen screen{picture1, picture3};
+    FakeMessageBox messages;
+    NoWindow window;
+    CaptureHost host{*s, view, screen, messages};
+    FrontPanel panel{*s, view, screen, messages, window, host};
+    std::vector<double> readings;
+};
+
+// The last readings of a steady tone all lie within three bins (2.69 Hz each) of its frequency:
+// the read-out takes the bin with the largest real part, which moves with the phase.
+void ExpectTone(const std::vector<double>& readings, double hz, const char* what) {
+    ASSERT_GE(readings.size(), 8u) << what << ": too few buffers";
+    for (size_t i = readings.size() - 4; i < readings.size(); ++i)
+        EXPECT_NEAR(readings[i], hz, 8.0) << what << ", buffer " << i;
+}
+
+TEST_F(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoProgramRestart) {
+    const std::vector<std::string> names = host.InputDeviceNames();
+    EXPECT_EQ(names, (std::vector<std::string>{"Default input (Monitor of Tone 1 kHz)",
+                                               "Monitor of Tone 1 kHz", "Monitor of Tone 440 Hz",
+                                               "QM-7104 test signal"}));
+
+    ExpectTone(Capture(2, 8), 440, "Monitor of Tone 440 Hz");
+    panel.Click("Label4");  // Stop
+    ExpectTone(Capture(1, 8), 1000, "Monitor of Tone 1 kHz");
+
+    // The server dies under the running capture.
+    pulse.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 15000))
+        << "the stall guard did not stop the capture";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "The sound input stopped delivering data. Capture has been stopped.");
+    EXPECT_EQ(view.Text28, kLampOff);
+    messages.shown.clear();
+
+    // Back again: the same number opens the same monitor, with no new listing in between.
+    std::string why;
+    ASSERT_TRUE(pulse.Start(why)) << why;
+    ExpectTone(Capture(1, 8), 1000, "Monitor of Tone 1 kHz after the restart");
+    panel.Click("Label4");
+    EXPECT_EQ(s->running, 0);
+}
+
+}  // namespace
