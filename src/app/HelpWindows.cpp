@@ -28,13 +28,13 @@ void Raise(QWidget* w) {
 }  // namespace
 
 HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
-                         PanelGuideWindow::Command runCommand, QtPrinter* printer,
-                         Clipboard* clipboard)
+                         PanelGuideWindow::Command runCommand, QtPrinter& printer,
+                         Clipboard& clipboard)
     : deviceId_(deviceId),
       deviceNames_(std::move(deviceNames)),
       runCommand_(std::move(runCommand)),
-      printer_(printer ? printer : &ownPrinter_),
-      clipboard_(clipboard ? clipboard : &ownClipboard_),
+      printer_(printer),
+      clipboard_(clipboard),
       folder_(FindHelpFolder(HelpFolderCandidates(
           QCoreApplication::applicationDirPath().toStdString(), SourceHelpFolder()))) {}
 
@@ -49,6 +49,6 @@ void HelpWindows::ShowPanelGuide() {
 }
 
 void HelpWindows::ShowTopics() {
-    if (!topics_) topics_ = new HelpWindow(flags_, folder_, printer_, clipboard_);
+    if (!topics_) topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
     Raise(topics_);
 }

@@ -13,15 +13,15 @@
 #include "help/HelpHost.h"
 #include "help/HelpViewer.h"
 
-#include "platform/qt/QtClipboard.h"
-#include "platform/qt/QtPrinter.h"
+class Clipboard;
+class QtPrinter;
 
 class HelpWindows : public HelpHost {
   public:
-    // The printer and the clipboard are the program's own; until they are given (null), the
-    // viewer uses ones of its own.
+    // The printer and the clipboard are the program's own: a topic printed in landscape leaves
+    // the face's printout in landscape too.
     HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
-                PanelGuideWindow::Command runCommand, QtPrinter* printer, Clipboard* clipboard);
+                PanelGuideWindow::Command runCommand, QtPrinter& printer, Clipboard& clipboard);
     // Closes what is open.
     ~HelpWindows() override;
 
@@ -40,10 +40,8 @@ class HelpWindows : public HelpHost {
     int32_t& deviceId_;
     std::function<std::vector<std::string>()> deviceNames_;
     PanelGuideWindow::Command runCommand_;
-    QtPrinter ownPrinter_;
-    QtClipboard ownClipboard_;
-    QtPrinter* printer_;
-    Clipboard* clipboard_;
+    QtPrinter& printer_;
+    Clipboard& clipboard_;
     HelpViewerFlags flags_;
     std::string folder_;
     QPointer<PanelGuideWindow> guide_;

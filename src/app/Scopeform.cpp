@@ -103,7 +103,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
             CaptureHost::CommandGuard guard(*capture_);
             command();
         },
-        nullptr, nullptr);
+        printer_, clipboard_);
     logic_.SetHelpHost(help_.get());
     logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
     screenView_->setImageSource([this] { return &picture1_.image(); });

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -46,6 +48,18 @@ QAction* Menu(QWidget* window, const char* name) {
 
 QColor Background(QWidget* w) {
     return w->palette().color(QPalette::Base);
+}
+
+// Width and height of the first page of a PDF, in points.
+QSizeF PdfPageSize(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    if (!info.waitForFinished(10000)) return {};
+    const QRegularExpressionMatch size =
+        QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)")
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
+                           : QSizeF();
 }
 
 class TopicViewerTest : public ::testing::Test {
@@ -231,14 +245,9 @@ TEST_F(TopicViewerTest, PrintTopicGivesALandscapePageWithTheTopic) {
     Menu(window, "mnuPrint")->trigger();
     EXPECT_EQ(printer.orientation(), PageOrientation::Landscape);
 
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    ASSERT_TRUE(info.waitForFinished(10000));
-    const QString pages = QString::fromUtf8(info.readAllStandardOutput());
-    const QRegularExpressionMatch size =
-        QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(pages);
-    ASSERT_TRUE(size.hasMatch()) << pages.toStdString();
-    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "not landscape";
+    const QSizeF page = PdfPageSize(pdf);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_GT(page.width(), page.height()) << "not landscape";
 
     QProcess text;
     text.start("pdftotext", {pdf, "-"});
@@ -374,6 +383,29 @@ TEST_F(PanelGuideTest, TheLoggersHelpButtonOpensTheTopics) {
     ASSERT_NE(face->help().topics(), nullptr);
     EXPECT_TRUE(face->help().topics()->isVisible());
     EXPECT_EQ(face->help().guide(), nullptr);
+}
+
+TEST_F(PanelGuideTest, AfterPrintTopicThePlotIsLandscapeToo) {
+    QTemporaryDir out;
+    const QString pdf = out.filePath("page.pdf");
+    face->printer().setOutputFile(pdf.toStdString());
+    face->help().ShowTopics();
+    ASSERT_NE(face->help().topics(), nullptr);
+    Menu(face->help().topics(), "mnuPrint")->trigger();
+    ASSERT_TRUE(QFile::remove(pdf)) << "the topic was not printed";
+
+    // Without a printer, Plot asks where to put its PDF page.
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no file dialog";
+        d->setDirectory(out.path());
+        d->findChild<QLineEdit*>("fileNameEdit")->setText("page.pdf");
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    Click("Label49");  // Plot
+    const QSizeF page = PdfPageSize(pdf);
+    ASSERT_FALSE(page.isEmpty()) << "the plot was not printed";
+    EXPECT_GT(page.width(), page.height());
 }
 
 TEST_F(PanelGuideTest, CaptionsStandAtTheirPlaces) {
