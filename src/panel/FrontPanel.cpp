@@ -86,6 +86,7 @@ void FrontPanel::Redraw() {
 
 void FrontPanel::Startup() {
     SetStartupDefaults(s_);
+    if (startupSettingsPath_) s_.settingsPath = *startupSettingsPath_;
     ReadSettingsFile(s_);
     RepairLoadedValues(s_);
     // None of the lamps below reads bufferBytes, the V positions or channelCode, so their

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
@@ -52,6 +54,8 @@ class FrontPanel {
     // Start-up steps 3 to 8 and 10 to 11 (the window shows itself, scales the screen and gives
     // Text1 the focus): defaults, settings file, repairs, indicators, FFT tables, one sweep.
     void Startup();
+    // Start-up reads this settings file instead of the user's; an empty path reads none.
+    void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
 
     // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
     void Click(std::string_view control);
@@ -161,5 +165,6 @@ class FrontPanel {
     CaptureCommands& capture_;
     DisplayStorage* storage_ = nullptr;
     LoggerPanelHost* logger_ = nullptr;
+    std::optional<std::string> startupSettingsPath_;
     HelpHost* help_ = nullptr;
 };

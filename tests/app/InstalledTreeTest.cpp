@@ -52,9 +52,11 @@ TEST_F(InstalledTree, HoldsProgramsTopicsEntryIconsDescriptionAndManPages) {
           "share/metainfo/" + id + ".metainfo.xml",
           "share/icons/hicolor/scalable/apps/" + id + ".svg",
           "share/icons/hicolor/48x48/apps/" + id + ".png",
-          "share/icons/hicolor/128x128/apps/" + id + ".png", QString("share/man/man1/qm7104.1")})
+          "share/icons/hicolor/128x128/apps/" + id + ".png", QString("share/man/man1/qm7104.1"),
+          QString("bin/qm7104-render"), QString("share/man/man1/qm7104-render.1")})
         EXPECT_TRUE(QFile::exists(Path(file))) << file.toStdString();
     EXPECT_TRUE(QFileInfo(Path("bin/qm7104")).isExecutable());
+    EXPECT_TRUE(QFileInfo(Path("bin/qm7104-render")).isExecutable());
     // The icons are what their folders say.
     EXPECT_EQ(QImage(Path("share/icons/hicolor/48x48/apps/" + id + ".png")).size(), QSize(48, 48));
     EXPECT_EQ(QImage(Path("share/icons/hicolor/128x128/apps/" + id + ".png")).size(),

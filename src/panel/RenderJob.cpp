@@ -1,0 +1,275 @@
+#include "panel/RenderJob.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/PanelView.h"
+#include "core/Rounding.h"
+#include "core/ScopeState.h"
+#include "core/TextForms.h"
+#include "engine/Capture.h"
+#include "panel/FrontPanel.h"
+#include "panel/ReadoutsJson.h"
+#include "storage/DisplayFile.h"
+#include "storage/DisplayStorage.h"
+#include "storage/SoundFile.h"
+
+namespace {
+
+// A display data file of the largest count, with generous blanks, is far below this.
+constexpr std::size_t kMaxDisplayFileBytes = 16u << 20;
+// The most frames a capture fills.
+constexpr int64_t kMaxCaptureFrames = 32768 / 4;
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double v = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v) || v < 0.0) return std::nullopt;
+    return v;
+}
+
+std::optional<int> ParseCount(const std::string& text) {
+    int v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || v < 1 || v > kMaxRenderSweeps) return std::nullopt;
+    return v;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
+        return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+    });
+}
+
+struct FileRead {
+    std::string bytes;
+    std::string error;
+};
+
+FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    FileRead r;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        r.error = std::strerror(errno);
+        return r;
+    }
+    char chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        r.bytes.append(chunk, n);
+        if (r.bytes.size() > maxBytes) {
+            r.error = "it is far too large";
+            break;
+        }
+    }
+    if (r.error.empty() && std::ferror(f)) r.error = std::strerror(errno);
+    std::fclose(f);
+    return r;
+}
+
+// The platform the start-up and the sweep may reach, with nobody behind it.
+class NoMessages : public MessageBox {
+  public:
+    void show(const std::string&, const std::string&, MessageIcon) override {}
+};
+class NoWindow : public WindowHost {
+  public:
+    void Minimize() override {}
+    void CloseWindow() override {}
+};
+class NoCapture : public CaptureCommands {
+  public:
+    void Start() override {}
+    void Stop() override {}
+    void CloseInput() override {}
+};
+
+}  // namespace
+
+RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
+    RenderArguments parsed;
+    RenderOptions& o = parsed.options;
+    std::string& error = parsed.error;
+    bool optionsEnded = false;
+    bool haveInput = false;
+    bool havePng = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+            parsed.action = RenderAction::Help;
+            return parsed;
+        }
+        if (!optionsEnded && (arg == "-V" || arg == "--version")) {
+            parsed.action = RenderAction::Version;
+            return parsed;
+        }
+        if (!error.empty()) continue;  // --help and --version still count after an error
+
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (haveInput) {
+                error = "more than one input: " + Quoted(o.input) + " and " + Quoted(arg);
+            } else {
+                o.input = arg;
+                haveInput = true;
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        // The option's name and its value: "--name=value", or the next argument.
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const std::size_t eq = arg.find('=');
+            arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const bool known = name == "-o" || name == "--output" || name == "--json" ||
+                           name == "--settings" || name == "--at" || name == "--sweeps";
+        if (!known) {
+            error = "unknown option " + Quoted(name);
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                error = "option " + Quoted(name) + " needs a value";
+                continue;
+            }
+            value = args[++i];
+        }
+        if (name == "-o" || name == "--output") {
+            o.png = *value;
+            havePng = !value->empty();
+        } else if (name == "--json") {
+            o.json = *value;
+        } else if (name == "--settings") {
+            o.settings = *value;
+        } else if (name == "--at") {
+            o.atSeconds = ParseSeconds(*value);
+            if (!o.atSeconds) error = "--at wants seconds from 0 on, not " + Quoted(*value);
+        } else if (const std::optional<int> n = ParseCount(*value)) {
+            o.sweeps = *n;
+        } else {
+            error = "--sweeps wants a whole number from 1 to " + std::to_string(kMaxRenderSweeps) +
+                    ", not " + Quoted(*value);
+        }
+    }
+    if (error.empty() && !haveInput) error = "no input file given";
+    if (error.empty() && !havePng) error = "no output picture given (-o OUT.png)";
+    if (error.empty() && o.json && o.json->empty()) error = "--json needs a file name, or -";
+    return parsed;
+}
+
+std::string RenderUsage() {
+    return std::string("Usage: ") + kRenderProgram +
+           " INPUT -o OUT.png [--json OUT.json|-] [--settings FILE] [--at SECONDS] [--sweeps N]\n"
+           "Draws a display data file or a sound file on the QM-7104's screen, without a window,\n"
+           "and writes the screen's picture as PNG and its read-outs as JSON.\n"
+           "\n"
+           "INPUT is a display data file (.odf) or a sound file (.wav, .flac, .ogg, .aiff, ...).\n"
+           "\n"
+           "  -o, --output FILE  write the screen's picture to FILE (PNG)\n"
+           "      --json FILE    write the read-outs to FILE as JSON; - writes them to standard\n"
+           "                     output\n"
+           "      --settings FILE\n"
+           "                     start from this settings file instead of the defaults\n"
+           "      --at SECONDS   where in a sound file the buffer starts (default 0)\n"
+           "      --sweeps N     run the sweep N times (default 1), so that autorange settles\n"
+           "  -h, --help         show this help and exit\n"
+           "  -V, --version      show the version and exit\n";
+}
+
+RenderResult RunRender(const RenderOptions& options, Screen& screen) {
+    RenderResult result;
+    std::string& error = result.error;
+
+    // The instrument itself shrugs off a missing settings file; asked for one by name, it is an
+    // error not to find it.
+    if (options.settings) {
+        const FileRead settings = ReadWholeFile(*options.settings, kMaxDisplayFileBytes);
+        if (!settings.error.empty()) {
+            error =
+                "cannot read settings file " + Quoted(*options.settings) + ": " + settings.error;
+            return result;
+        }
+    }
+
+    const bool displayFile = EndsWithNoCase(options.input, ".odf");
+    DisplayFileContents display;
+    SoundFileFrames sound;
+    if (displayFile) {
+        if (options.atSeconds) {
+            error =
+                "--at is for sound files, and " + Quoted(options.input) + " is a display data file";
+            return result;
+        }
+        const FileRead read = ReadWholeFile(options.input, kMaxDisplayFileBytes);
+        if (read.error.empty()) display = ParseDisplayFile(read.bytes);
+        const std::string& why = read.error.empty() ? display.error : read.error;
+        if (!why.empty()) {
+            error = "cannot load " + Quoted(options.input) + ": " + why;
+            return result;
+        }
+    } else {
+        const int64_t start = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
+        sound = ReadSoundFile(options.input, start, kMaxCaptureFrames);
+        if (!sound.ok()) {
+            error = "cannot load " + Quoted(options.input) + ": " + sound.error;
+            return result;
+        }
+        if (sound.frames() == 0) {
+            char length[32];
+            std::snprintf(length, sizeof length, "%.3f",
+                          static_cast<double>(sound.totalFrames) / kSoundFileRate);
+            error = "--at " + GeneralText(*options.atSeconds) + " is past the end of " +
+                    Quoted(options.input) + ", which lasts " + length + " s";
+            return result;
+        }
+    }
+
+    auto s = std::make_unique<ScopeState>();
+    PanelView panel;
+    NoMessages messages;
+    NoWindow window;
+    NoCapture capture;
+    FrontPanel face(*s, panel, screen, messages, window, capture);
+    // No --settings reads no file at all: the user's own settings stay out of it.
+    face.SetStartupSettingsPath(options.settings.value_or(""));
+    face.Startup();
+
+    if (displayFile) {
+        std::copy(display.values.begin(), display.values.end(), s->samples.begin());
+        s->bufferBytes = static_cast<int32_t>(display.values.size());
+    }
+    for (int n = 0; n < options.sweeps; ++n) {
+        if (!displayFile) {
+            // As a capture: the first bufferBytes / 2 values, the sound past its end silent,
+            // and the rest of the buffer as it was.
+            const int64_t values = CaptureLoop::CaptureBytes(s->bufferBytes) / 2;
+            const int64_t have = std::min<int64_t>(values, sound.samples.size());
+            std::copy(sound.samples.begin(), sound.samples.begin() + have, s->samples.begin());
+            std::fill(s->samples.begin() + have, s->samples.begin() + values, 0);
+        }
+        doscope(*s, panel, screen);
+    }
+
+    result.screen = ScreenDrawingArea(screen.picture1);
+    result.json = ReadoutsJson(*s, panel);
+    return result;
+}

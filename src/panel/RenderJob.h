@@ -1,0 +1,48 @@
+#pragma once
+// The command-line renderer's work without a window: its arguments, and one run that starts the
+// instrument as the window does, puts a display data file or part of a sound file into the
+// sample buffer, sweeps and hands back the screen's picture and the read-outs.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Image.h"
+#include "engine/Sweep.h"
+
+inline constexpr const char* kRenderProgram = "qm7104-render";
+// More sweeps than this gain nothing: autorange settles in a few dozen.
+inline constexpr int kMaxRenderSweeps = 10000;
+
+struct RenderOptions {
+    std::string input;
+    std::optional<std::string> settings;  // the instrument's defaults when absent
+    std::optional<double> atSeconds;      // where in a sound file the buffer starts
+    int sweeps = 1;
+    std::string png;
+    std::optional<std::string> json;  // "-" for standard output
+};
+
+enum class RenderAction { Run, Help, Version };
+
+struct RenderArguments {
+    RenderAction action = RenderAction::Run;
+    RenderOptions options;
+    std::string error;  // one line, for the user; empty when the arguments are usable
+};
+
+// The arguments after the program's name.
+RenderArguments ParseRenderArguments(const std::vector<std::string>& args);
+// What --help prints.
+std::string RenderUsage();
+
+struct RenderResult {
+    Image screen;       // the screen's drawing area, as Copy gives it
+    std::string json;   // the read-outs
+    std::string error;  // one line, for the user; empty on success
+};
+
+// Starts the instrument on screen (defaults, or the settings file named), fills the sample
+// buffer from the input as a load or a capture would and runs the sweep the number of times
+// asked. Nothing outside the screen is touched, and no settings file is written.
+RenderResult RunRender(const RenderOptions& options, Screen& screen);

@@ -1,0 +1,217 @@
+// qm7104-render run as a user runs it: the real program, no display, a sox-made sound file in,
+// a picture and read-outs out; its read-outs against what the window shows for the same samples.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "app/Scopeform.h"
+#include "panel/FaceLayout.h"
+#include "storage/SoundFile.h"
+#include "support/FakeSoundInput.h"
+#include "support/SettingsLines.h"
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class RenderCliTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(userConfig.isValid());
+        // The user's own settings ask for mV: a run without --settings must not read them.
+        WriteSettings(userConfig.filePath("qm7104/tamrikinit"), {{17, "1"}});
+    }
+
+    QString File(const QString& name) const { return dir.filePath(name); }
+
+    static void WriteSettings(const QString& path,
+                              const std::vector<std::pair<int, std::string>>& changes) {
+        std::vector<std::string> lines = FirstStartSettingsLines();
+        for (const auto& [line, value] : changes) lines.at(line - 1) = value;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(JoinSettingsLines(lines).c_str());
+    }
+
+    void Sox(const QString& arguments) {
+        const std::string command = "sox -D " + arguments.toStdString() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The program with no display of any kind to reach.
+    Finished Render(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("XDG_CONFIG_HOME", userConfig.path());
+        p.setProcessEnvironment(env);
+        p.start(QM_RENDER_EXECUTABLE, args);
+        Finished r;
+        if (!p.waitForFinished(60000)) return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QJsonObject Json(const QString& text) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        return doc.object();
+    }
+
+    static QJsonObject JsonFile(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return Json(QString::fromUtf8(f.readAll()));
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir userConfig;
+};
+
+TEST_F(RenderCliTest, SineFileGivesTheWindowsReadoutsAndAGreenTrace) {
+    const QString wav = File("sine.wav");
+    Sox("-n -r 44100 -b 16 -c 2 " + wav + " synth 1 sine 1000 vol 0.5");
+    const Finished run = Render({wav, "-o", File("sine.png"), "--json", File("sine.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+
+    const QJsonObject j = JsonFile(File("sine.json"));
+    const double hz = j["frequency"].toString().section(' ', 0, 0).toDouble();
+    EXPECT_GE(hz, 993) << j["frequency"].toString().toStdString();
+    EXPECT_LE(hz, 1007) << j["frequency"].toString().toStdString();
+    EXPECT_EQ(j["left"].toObject()["unit"].toString(), "dBr");
+    EXPECT_EQ(j["msPerDiv"].toString(), "3.66");
+
+    // The window, started on its defaults, captures the same samples and sweeps them.
+    QTemporaryDir windowConfig;
+    qputenv("XDG_CONFIG_HOME", windowConfig.path().toUtf8());
+    auto owned = std::make_unique<FakeSoundInput>();
+    FakeSoundInput* input = owned.get();
+    Scopeform window(std::move(owned));
+    window.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const PixelRect start = ToPixels(WindowRect(*FindFaceControl("Label1")));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      QPoint(int(start.centerX()), int(start.centerY())));
+    ASSERT_TRUE(input->IsOpen());
+    const SoundFileFrames frames = ReadSoundFile(wav.toStdString(), 0, 8192);
+    ASSERT_TRUE(frames.ok()) << frames.error;
+    window.panel().Label8.text = "no sweep";
+    ASSERT_TRUE(input->Complete([&](size_t i) { return frames.samples.at(i); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.panel().Label8.text != "no sweep"; }, 5000));
+    const PanelView& face = window.panel();
+    EXPECT_EQ(j["left"].toObject()["level"].toString().toStdString(), face.Text9.text);
+    EXPECT_EQ(j["right"].toObject()["level"].toString().toStdString(), face.Text12.text);
+    EXPECT_EQ(j["left"].toObject()["value"].toDouble(), window.state().levelLeft);
+    EXPECT_EQ(j["frequency"].toString().toStdString(), face.Text15.text);
+    EXPECT_EQ(j["timebase"].toString().toStdString(), face.Label8.text);
+    window.capture().Stop();
+
+    // The trace crosses the screen up and down: green in most of its rows, not one flat line.
+    const QImage png(File("sine.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(445, 333));
+    std::set<int> greenRows;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (png.pixel(x, y) == qRgb(0, 255, 0)) greenRows.insert(y);
+    EXPECT_GT(greenRows.size(), 250u);
+}
+
+TEST_F(RenderCliTest, SettingsAndSweepsChangeWhatIsShown) {
+    const QString quiet = File("quiet.flac");
+    Sox("-n -r 48000 -b 16 -c 1 " + quiet + " synth 3 sine 440 vol 0.001");
+    const QString settings = File("bench");
+    // Autorange on (line 16), levels in mV (line 17).
+    WriteSettings(settings, {{16, "1"}, {17, "1"}});
+
+    const Finished once =
+        Render({quiet, "--settings", settings, "--at", "1.5", "-o", File("1.png"), "--json", "-"});
+    ASSERT_EQ(once.exitCode, 0) << once.err.toStdString();
+    const Finished settled = Render({quiet, "--settings=" + settings, "--at=1.5", "--sweeps", "30", "-o",
+                                File("30.png"), "--json", "-"});
+    ASSERT_EQ(settled.exitCode, 0) << settled.err.toStdString();
+    const QJsonObject a = Json(once.out);
+    const QJsonObject b = Json(settled.out);
+    EXPECT_EQ(a["left"].toObject()["unit"].toString(), "mV");
+    // Autorange doubles the gain once a sweep (the start-up sweep on silence included) until
+    // the trace of about 66 units peak to peak is 2500 high or more.
+    EXPECT_EQ(a["gain"].toObject()["left"].toDouble(), 4.0);
+    EXPECT_EQ(b["gain"].toObject()["left"].toDouble(), 64.0);
+
+    const Finished odf = Render(
+        {QString(QM_TEST_DATA_DIR) + "/odf/smallest.odf", "-o", File("odf.png"), "--json", "-"});
+    ASSERT_EQ(odf.exitCode, 0) << odf.err.toStdString();
+    EXPECT_EQ(Json(odf.out)["left"].toObject()["unit"].toString(), "dBr");
+    EXPECT_FALSE(QImage(File("odf.png")).isNull());
+}
+
+TEST_F(RenderCliTest, MistakesEndWithOneLineAndNoPicture) {
+    const QString wav = File("short.wav");
+    Sox("-n -r 44100 -b 16 -c 2 " + wav + " synth 0.5 sine 1000");
+    QFile text(File("notes.wav"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("16384\r\n-112\r\n");
+    text.close();
+    const QString damagedOdf = QString(QM_TEST_DATA_DIR) + "/odf/item-not-a-number.odf";
+    const QString png = File("out.png");
+
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{File("missing.wav"), "-o", png}, 1, "cannot load '"},
+        {{File("notes.wav"), "-o", png}, 1, "not a sound file"},
+        {{damagedOdf, "-o", png}, 1, "cannot load '"},
+        {{wav, "-o", png, "--settings", File("no-such-settings")}, 1, "cannot read settings file"},
+        {{wav, "-o", png, "--at", "0.6"}, 1, "is past the end of"},
+        {{damagedOdf, "-o", png, "--at", "1"}, 1, "--at is for sound files"},
+        {{wav, "-o", png, "--sweeps", "many"}, 2, "--sweeps wants a whole number"},
+        {{wav}, 2, "no output picture given"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = Render(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_TRUE(run.err.startsWith("qm7104-render: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith('\n')) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_FALSE(QFile::exists(png)) << what;
+    }
+
+    const Finished help = Render({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: qm7104-render INPUT -o OUT.png"))
+        << help.out.toStdString();
+    const Finished version = Render({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "qm7104-render 0.1.0\n");
+}
+
+}  // namespace
