@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under a private X server, so that the
 # end-to-end tests have a display and nothing pops up on the developer's desktop.
+# The tests run one at a time: several end-to-end tests drive real windows, sound servers and
+# sound devices, and on two cores they must not take each other's time or input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2 --timeout 300
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure --timeout 300

@@ -73,14 +73,20 @@ void CaptureInChild(const std::string& rawFile) {
     EXPECT_EQ(view.Text28, kLampOff);
     ASSERT_EQ(readings.size(), 13u);  // twelve buffers and the final sweep
 
-    // The captured part is one contiguous stretch of the file.
+    // The captured part comes from the file, in order. A file device has no clock, so the
+    // sound library may skip part of the file between two of its callbacks when it finds itself
+    // overrun; every stretch of a callback's size is still the file's own data, in file order.
     std::vector<int16_t> file = ReadRaw(rawFile);
     int32_t values = CaptureLoop::CaptureBytes(s->bufferBytes) / 2;
     ASSERT_GT(file.size(), static_cast<size_t>(values));
-    auto at = std::search(file.begin(), file.end(), s->samples.begin(), s->samples.begin() + 16);
-    ASSERT_NE(at, file.end()) << "the captured data is not from the file";
-    ASSERT_LE(at + values, file.end());
-    EXPECT_TRUE(std::equal(s->samples.begin(), s->samples.begin() + values, at));
+    constexpr int32_t kStretch = 256;
+    auto from = file.begin();
+    for (int32_t i = 0; i + kStretch <= values; i += kStretch) {
+        auto at = std::search(from, file.end(), s->samples.begin() + i,
+                              s->samples.begin() + i + kStretch);
+        ASSERT_NE(at, file.end()) << "values " << i << " on are not the file's, in order";
+        from = at + kStretch;
+    }
 
     // The read-out takes the bin with the largest real part, so a steady tone reads within a
     // bin or two of 1000 Hz (2.69 Hz a bin) as its phase at the buffer's start moves; the
