@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes one of ours that sits above it. Layers, bottom up:
-#   core < platform (interfaces) < engine < storage | logger | help < panel < app
+#   core < platform (interfaces) < engine < storage | logger | help | analysis | generator
+#        < panel < remote < app
 # platform/qt and platform/audio implement the interfaces and may include the logic below panel;
-# storage, logger and help sit side by side and never include each other.
+# the subsystems between engine and panel sit side by side and never include each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,11 @@ allowed() { # $1 = folder of the including file
         storage) echo "core platform engine storage" ;;
         logger) echo "core platform engine logger" ;;
         help) echo "core platform engine help" ;;
-        panel) echo "core platform engine storage logger help panel" ;;
-        app) echo "core platform engine storage logger help panel app" ;;
+        analysis) echo "core platform engine analysis" ;;
+        generator) echo "core platform engine generator" ;;
+        panel) echo "core platform engine storage logger help analysis generator panel" ;;
+        remote) echo "core platform engine storage logger help analysis generator panel remote" ;;
+        app) echo "core platform engine storage logger help analysis generator panel remote app" ;;
         *) echo "" ;;
     esac
 }
