@@ -15,7 +15,8 @@ void InputRing::write(const int16_t* values, size_t count) {
     std::atomic_thread_fence(std::memory_order_release);
     size_t i = 0;
     auto put = [&](uint16_t left, uint16_t right) {
-        frames_[at++ & mask_].store(static_cast<uint32_t>(left) | static_cast<uint32_t>(right) << 16,
+        frames_[at++ & mask_].store(static_cast<uint32_t>(left) | static_cast<uint32_t>(right)
+                                                                      << 16,
                                     std::memory_order_relaxed);
     };
     if (halfFrame_ && count > 0) {
