@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Spectrum.h"
+#include "analysis/SpectrumWindow.h"
 #include "core/Image.h"
 #include "engine/Sweep.h"
+#include "platform/Fft.h"
 
 inline constexpr const char* kRenderProgram = "qm7104-render";
 // More sweeps than this gain nothing: autorange settles in a few dozen.
@@ -21,6 +24,11 @@ struct RenderOptions {
     int sweeps = 1;
     std::string png;
     std::optional<std::string> json;  // "-" for standard output
+    // The spectrum of the whole input, averaged, into the JSON; the picture shows it instead of
+    // the screen.
+    bool spectrum = false;
+    size_t fftSize = 16384;
+    SpectrumWindow window = SpectrumWindow::BlackmanHarris;
 };
 
 enum class RenderAction { Run, Help, Version };
@@ -40,9 +48,13 @@ struct RenderResult {
     Image screen;       // the screen's drawing area, as Copy gives it
     std::string json;   // the read-outs
     std::string error;  // one line, for the user; empty on success
+    // With the spectrum: its settings and each channel's averaged power per bin.
+    SpectrumSettings spectrumSettings;
+    std::vector<double> spectrum[2];
 };
 
 // Starts the instrument on screen (defaults, or the settings file named), fills the sample
 // buffer from the input as a load or a capture would and runs the sweep the number of times
-// asked. Nothing outside the screen is touched, and no settings file is written.
-RenderResult RunRender(const RenderOptions& options, Screen& screen);
+// asked. Nothing outside the screen is touched, and no settings file is written. The spectrum
+// needs the transform.
+RenderResult RunRender(const RenderOptions& options, Screen& screen, RealFft* fft = nullptr);
