@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Noise.h"
 #include "generator/GeneratorSettings.h"
-#include "generator/Noise.h"
 
 // One channel: a phase that runs at the frequency, the bare waveform of that phase, and the
 // band-limiting corrections around its edges, all delayed through a short ring.

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "generator/Dither.h"
+#include "core/Dither.h"
 #include "generator/Generator.h"
 #include "generator/GeneratorSettings.h"
 #include "support/SignalProbe.h"

@@ -1,4 +1,4 @@
-#include "generator/Dither.h"
+#include "core/Dither.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "generator/Noise.h"
+#include "core/Noise.h"
 
 #include <cmath>
 #include <numbers>

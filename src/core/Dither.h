@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generator/Noise.h"
+#include "core/Noise.h"
 
 class Tpdf16 {
   public:
