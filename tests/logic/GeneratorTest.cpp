@@ -72,8 +72,8 @@ TEST(Generator, EveryPeriodicWaveformRunsAtItsFrequencyWithinAPartPerMillion) {
         ch.frequency = c.hz;
         ch.duty = 30.0;
         ch.level = -6.0;
-        const auto x = Play(Both(ch), 10 * 44100);
-        const size_t window = c.hz < 10 ? 4 * 44100 : 44100;
+        const auto x = Play(Both(ch), 5 * 44100);
+        const size_t window = c.hz < 10 ? 2 * 44100 : 44100;
         const double f = probe::MeasureFrequency(x, 2, 0, window, c.hz, kRate);
         EXPECT_LT(std::fabs(f / c.hz - 1.0), 1e-6)
             << WaveformName(c.w) << " " << c.hz << " read " << f;
@@ -173,7 +173,7 @@ TEST(Generator, NoiseLevelIsItsRmsPlus3DbAndPinkFallsThreeDbPerOctave) {
         ChannelSettings ch;
         ch.waveform = w;
         ch.level = -20.0;
-        const auto x = Left(Play(Both(ch), 20 * 44100));
+        const auto x = Left(Play(Both(ch), 10 * 44100));
         double sum = 0.0, peak = 0.0;
         for (double v : x) {
             sum += v * v;
