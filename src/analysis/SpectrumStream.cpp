@@ -37,6 +37,7 @@ int SpectrumStream::update() {
         nextEnd_ = written;
     }
     int frames = 0;
+    bool overload[2] = {false, false};
     while (nextEnd_ <= written && frames < kMaxFramesPerUpdate) {
         if (!ring_.read(nextEnd_ - size, static_cast<size_t>(size), scratch_.data())) {
             // Overwritten before it was read: go on from the newest input.
@@ -48,8 +49,14 @@ int SpectrumStream::update() {
         }
         left_.addFrame(scratch_.data(), 2);
         right_.addFrame(scratch_.data() + 1, 2);
+        overload[0] = overload[0] || left_.overload();
+        overload[1] = overload[1] || right_.overload();
         nextEnd_ += step;
         ++frames;
+    }
+    if (frames > 0) {
+        overload_[0] = overload[0];
+        overload_[1] = overload[1];
     }
     return frames;
 }

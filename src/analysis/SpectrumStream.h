@@ -31,6 +31,8 @@ class SpectrumStream {
     int update();
 
     const Spectrum& channel(int index) const { return index == 0 ? left_ : right_; }
+    // A frame of the last update held a sample of that channel at the rails.
+    bool overload(int index) const { return overload_[index == 0 ? 0 : 1]; }
     size_t hop() const;
     // Frames the ring had skipped past (overwritten, or too many due) since the last reset.
     uint64_t skipped() const { return skipped_; }
@@ -42,4 +44,5 @@ class SpectrumStream {
     std::vector<int16_t> scratch_;
     uint64_t nextEnd_ = 0;  // the end of the next frame; 0 = start at the newest
     uint64_t skipped_ = 0;
+    bool overload_[2] = {false, false};
 };

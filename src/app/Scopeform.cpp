@@ -15,6 +15,7 @@
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "app/SpectrumAnalyzerWindow.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void Scopeform::BuildInstrumentMenu() {
             return found->second;
         },
         [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
-    instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
+    instruments_ = std::make_unique<InstrumentMenu>(this, settings);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
     instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
@@ -147,6 +148,12 @@ void Scopeform::BuildInstrumentMenu() {
                                      logger_->Mirror();
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    instruments_->AddInstrument(SpectrumAnalyzerWindow::kName, "Spectrum analyzer",
+                                QKeySequence("Ctrl+F"), [this, settings] {
+                                    return new SpectrumAnalyzerWindow(capture_->continuousInput(),
+                                                                      *s_, settings, dlgfile_,
+                                                                      messages_);
+                                });
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },

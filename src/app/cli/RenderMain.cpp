@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/SpectrumReadouts.h"
+#include "app/SpectrumPlot.h"
 #include "panel/RenderJob.h"
 #include "platform/Files.h"
+#include "platform/fft/FftwRealFft.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtSurface.h"
 
@@ -54,17 +57,30 @@ int main(int argc, char** argv) {
     QtSurface picture1;
     QtSurface picture3;
     Screen screen{picture1, picture3};
-    const RenderResult result = RunRender(options, screen);
+    FftwRealFft fft;
+    const RenderResult result = RunRender(options, screen, &fft);
     if (!result.error.empty()) return Fail(result.error, kFailure);
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!ToQImage(result.screen).save(&buffer, "PNG"))
-        return Fail("cannot encode the picture", kFailure);
-    errno = 0;
-    if (!ReplaceFileAtomically(options.png, std::string_view(png.constData(), png.size())))
-        return Fail(WriteError(options.png), kFailure);
+    if (!options.png.empty()) {
+        QImage picture;
+        if (options.spectrum) {
+            const SpectrumReadouts left =
+                MeasureSpectrum(result.spectrum[0], result.spectrumSettings);
+            const SpectrumReadouts right =
+                MeasureSpectrum(result.spectrum[1], result.spectrumSettings);
+            picture = DrawSpectrumPicture(QSize(1000, 560), result.spectrumSettings,
+                                          &result.spectrum[0], &result.spectrum[1], &left, &right);
+        } else {
+            picture = ToQImage(result.screen);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "PNG")) return Fail("cannot encode the picture", kFailure);
+        errno = 0;
+        if (!ReplaceFileAtomically(options.png, std::string_view(png.constData(), png.size())))
+            return Fail(WriteError(options.png), kFailure);
+    }
 
     if (options.json) {
         if (*options.json == "-") {
