@@ -295,10 +295,10 @@ void SpectrumAnalyzerWindow::BuildControls() {
         box->setObjectName(name);
         return box;
     };
-    peakHold_ = check(tr("Peak hold"), "peakHold");
+    peakHold_ = check(tr("&Peak hold"), "peakHold");
     logAxis_ = check(tr("Log frequency"), "logAxis");
     markers_ = check(tr("Harmonic markers"), "markers");
-    waterfallShown_ = check(tr("Waterfall"), "waterfallShown");
+    waterfallShown_ = check(tr("&Waterfall"), "waterfallShown");
     form->addRow(tr("Points"), size_);
     form->addRow(tr("Window"), window_);
     form->addRow(tr("Average"), averaging_);
@@ -312,7 +312,7 @@ void SpectrumAnalyzerWindow::BuildControls() {
     form->addRow(waterfallShown_);
     strip->addWidget(settings);
 
-    freeze_ = new QPushButton(tr("Freeze"), this);
+    freeze_ = new QPushButton(tr("&Freeze"), this);
     freeze_->setObjectName("freeze");
     freeze_->setCheckable(true);
     auto* reset = new QPushButton(tr("Reset"), this);
