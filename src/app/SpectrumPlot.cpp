@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kLeftMargin = 52;
 constexpr int kRightMargin = 12;
-constexpr int kTopMargin = 10;
+constexpr int kTopMargin = 24;
 constexpr int kBottomMargin = 24;
 
 const QColor kBackground(0, 0, 0);
@@ -113,8 +113,7 @@ void SpectrumPlot::MakeBackground() {
                    QString::number(db));
     }
     p.setPen(kLabels);
-    p.drawText(QRectF(2, area_.bottom() + 3, kLeftMargin, kBottomMargin - 4),
-               Qt::AlignLeft | Qt::AlignTop, style_.unit);
+    p.drawText(QRectF(4, 2, kLeftMargin + 40, 14), Qt::AlignLeft | Qt::AlignTop, style_.unit);
     p.setPen(kMajorGrid);
     p.drawRect(area_.adjusted(0, 0, -1, -1));
 }

@@ -3,11 +3,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QImage>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty())
         return Fail(parsed.error + " (see " + kRenderProgram + " --help)", kUsageError);
     const RenderOptions& options = parsed.options;
+    // The spectrum's picture has lettering, which needs fonts and so an application object; the
+    // offscreen platform gives both without a display.
+    std::optional<QGuiApplication> fonts;
+    if (options.spectrum && !options.png.empty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its notes about the session (no runtime folder and the like) are not the user's concern.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s: %s\n", kRenderProgram, text.toLocal8Bit().constData());
+        });
+        fonts.emplace(argc, argv);
+    }
 
     QtSurface picture1;
     QtSurface picture3;
