@@ -47,14 +47,14 @@ XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     }
     a=$(measure)
     # The instrument menu'"'"'s shortcut opens the analyser.
-    xdotool windowactivate --sync "$face" key ctrl+f
+    xdotool mousemove --window "$face" 300 40 key ctrl+f
     spectrum=""
     for _ in $(seq 50); do spectrum=$(find "Spectrum analyzer"); [ -n "$spectrum" ] && break; sleep 0.1; done
     [ -n "$spectrum" ] || { echo "the spectrum window did not open" >&2; exit 1; }
     xdotool windowmove "$spectrum" 400 0
     b=$(measure)
     # Alt+W: the Waterfall check box.
-    xdotool windowactivate --sync "$spectrum" key alt+w
+    xdotool mousemove --window "$spectrum" 300 300 key alt+w
     c=$(measure)
     awk -v a="$a" -v b="$b" -v c="$c" "BEGIN {
         printf \"scope alone:             %5.2f %% of one core\n\", a

@@ -29,14 +29,14 @@ XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     sleep 0.5
     xdotool mousemove --window "$face" 47 68 click 1   # Start
     sleep 0.5
-    xdotool windowactivate --sync "$face" key ctrl+f
+    xdotool mousemove --window "$face" 300 40 key ctrl+f
     spectrum=""
     for _ in $(seq 50); do spectrum=$(find "Spectrum analyzer"); [ -n "$spectrum" ] && break; sleep 0.1; done
     [ -n "$spectrum" ] || { echo "the spectrum window did not open" >&2; exit 1; }
     xdotool windowmove "$spectrum" 0 0
     xdotool windowsize "$spectrum" 1200 760
     sleep 0.5
-    xdotool windowactivate --sync "$spectrum" key alt+w
+    xdotool mousemove --window "$spectrum" 300 300 key alt+w
     sleep "$3"
     # The pointer on the plot, for the cursor read-out.
     xdotool mousemove --window "$spectrum" 480 200
