@@ -300,12 +300,17 @@ void Scopeform::Minimize() {
 }
 
 // Closed from outside (the window system's close) or by Off: the program ends, whatever other
-// window of it is open. Only Off saves the settings.
+// window of it is open. Only Off saves the 50 lines; qm7104.conf is saved either way.
 void Scopeform::closeEvent(QCloseEvent* e) {
+    if (!closedByOff_) {
+        CaptureHost::CommandGuard guard(*capture_);
+        (void)logic_.SaveConf();
+    }
     QWidget::closeEvent(e);
     QCoreApplication::quit();
 }
 
 void Scopeform::CloseWindow() {
+    closedByOff_ = true;  // Off has saved both files already
     close();
 }

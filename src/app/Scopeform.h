@@ -90,8 +90,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
-                            imageEncoder_};
+    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
+                            messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;
@@ -109,6 +109,7 @@ class Scopeform : public QWidget, private WindowHost {
     QLineEdit* text1_ = nullptr;
     ScreenView* screenView_ = nullptr;
     LoggerPanel* logger_ = nullptr;  // Frame2, the data logger
+    bool closedByOff_ = false;
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.
