@@ -692,6 +692,13 @@ bool FrontPanel::SaveConf() {
     return !path.empty() && WriteConfFile(path, s_.conf);
 }
 
+void FrontPanel::CloseFromOutside() {
+    // Closing the window is asking to switch off; a capture in progress is no reason to refuse
+    // and lose the panel's settings.
+    if (s_.running == 1) StopCapture();
+    Off();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pointer over the screen, keys, title strip
 

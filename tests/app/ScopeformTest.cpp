@@ -401,15 +401,13 @@ TEST_F(ScopeformTest, OffWhenStoppedWritesTheSettingsAndClosesTheWindow) {
     EXPECT_TRUE(file.readLine().startsWith("10\r\n"));
 }
 
-TEST_F(ScopeformTest, ClosingTheFaceFromOutsideSavesTheConfButNotTheFiftyLines) {
+TEST_F(ScopeformTest, ClosingTheFaceFromOutsideSavesTheConfToo) {
     Open();
     window->state().conf.SetString("spectrum.size", "2048");
-    ClickAt("Label13");
     window->close();  // the window system's close, not Off
     QFile conf(config.filePath("qm7104/qm7104.conf"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_EQ(conf.readAll().toStdString(), "spectrum.size = 2048\n");
-    EXPECT_FALSE(QFile::exists(config.filePath("qm7104/tamrikinit")));
 }
 
 struct StartCase {
