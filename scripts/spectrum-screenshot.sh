@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the instrument under a private X server with fresh settings, starts the capture of the
-# built-in test signal (a 1 kHz sine on the left, a 250 Hz square on the right), opens the
-# spectrum analyser with its shortcut, shows its waterfall and lets it run for a while, points into
-# the plot for the cursor's read-out, then saves the window as docs/spectrum.png.
+# built-in test signal (a 1 kHz sine on the left, a 250 Hz square on the right) with the spectrum
+# analyser open and its waterfall shown, lets it run for a while, points into the plot for the
+# cursor's read-out, then saves the analyser's window as docs/spectrum.png.
 # Usage: scripts/spectrum-screenshot.sh [out.png] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,10 @@ bash scripts/install-deps.sh imagemagick
 
 config="$(mktemp -d)"
 trap 'rm -rf "$config"' EXIT
-mkdir -p "$(dirname "$out")"
+mkdir -p "$(dirname "$out")" "$config/qm7104"
+# The analyser opens at start-up where it stood, waterfall shown, as qm7104.conf says.
+printf '%s\n' "spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterfall = 1" \
+    >"$config/qm7104/qm7104.conf"
 
 XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -euo pipefail
@@ -25,18 +28,13 @@ XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     face=""
     for _ in $(seq 100); do face=$(find "^QM-7104$"); [ -n "$face" ] && break; sleep 0.1; done
     [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
-    xdotool windowmove "$face" 0 0
-    sleep 0.5
-    xdotool mousemove --window "$face" 47 68 click 1   # Start
-    sleep 0.5
-    xdotool mousemove --window "$face" 300 40 key ctrl+f
     spectrum=""
     for _ in $(seq 50); do spectrum=$(find "Spectrum analyzer"); [ -n "$spectrum" ] && break; sleep 0.1; done
     [ -n "$spectrum" ] || { echo "the spectrum window did not open" >&2; exit 1; }
-    xdotool windowmove "$spectrum" 0 0
-    xdotool windowsize "$spectrum" 1200 760
+    # The face beside it, and Start (the centre of its click area, 345, 840, 735, 375 twips).
+    xdotool windowmove "$face" 0 770
     sleep 0.5
-    xdotool mousemove --window "$spectrum" 300 300 key alt+w
+    xdotool mousemove --window "$face" 47 68 click 1
     sleep "$3"
     # The pointer on the plot, for the cursor read-out.
     xdotool mousemove --window "$spectrum" 480 200

@@ -125,13 +125,13 @@ Scopeform::~Scopeform() {
 }
 
 void Scopeform::BuildInstrumentMenu() {
+    // The windows' settings live in qm7104.conf, which the panel reads at start-up and writes at
+    // Off.
     WindowSettings settings{
-        [this](const std::string& key) -> std::optional<std::string> {
-            const auto found = windowSettings_.find(key);
-            if (found == windowSettings_.end()) return std::nullopt;
-            return found->second;
-        },
-        [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
+        [this](const std::string& key) { return s_->conf.Get(key); },
+        [this](const std::string& key, const std::string& value) {
+            s_->conf.SetString(key, value);
+        }};
     instruments_ = std::make_unique<InstrumentMenu>(this, settings);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
