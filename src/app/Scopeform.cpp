@@ -262,6 +262,8 @@ void Scopeform::Start() {
     logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
+    // qm7104.conf is read now: the instrument windows open at Off open again where they were.
+    instruments_->RestoreOpenWindows();
 }
 
 void Scopeform::Mirror() {
