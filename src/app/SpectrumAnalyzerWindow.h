@@ -36,7 +36,7 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
   public:
     static constexpr const char* kName = "SPECtrum";
     // How often the window looks for new input; each look analyses the frames that came due.
-    static constexpr int kTickMilliseconds = 20;
+    static constexpr int kTickMilliseconds = 40;
     // Read-out texts change at most this often, so they can be read.
     static constexpr int kReadoutMilliseconds = 250;
 
