@@ -104,7 +104,7 @@ class SpectrumPlotView : public QWidget {
             return;
         }
         const QString unit = plot_.style().unit;
-        double hz = plot_.HzAt(column + 0.5);
+        double hz = plot_.HzAt(plot_.area().left() + column + 0.5);
         cursorText_ = hz >= 1000 ? QString::number(hz / 1000, 'f', 3) + " kHz"
                                  : QString::number(hz, 'f', 1) + " Hz";
         for (int c = 0; c < 2; ++c) {
@@ -417,15 +417,19 @@ void SpectrumAnalyzerWindow::Persist() {
 void SpectrumAnalyzerWindow::Tick() {
     analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
     const int64_t before = analyzer_.frames();
-    if (!analyzer_.update()) return;
-    plot_->update();
-    if (waterfall_->isVisible()) {
-        const int64_t hop =
-            static_cast<int64_t>(std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
-        waterfall_->Add((analyzer_.frames() - before) * hop);
+    if (analyzer_.update()) {
+        readoutsDue_ = true;
+        plot_->update();
+        if (waterfall_->isVisible()) {
+            const int64_t hop = static_cast<int64_t>(
+                std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
+            waterfall_->Add((analyzer_.frames() - before) * hop);
+        }
     }
-    if (sinceReadouts_.elapsed() >= kReadoutMilliseconds) {
+    // The texts follow the spectra at a pace they can be read at, the last spectra included.
+    if (readoutsDue_ && sinceReadouts_.elapsed() >= kReadoutMilliseconds) {
         sinceReadouts_.restart();
+        readoutsDue_ = false;
         ShowReadouts();
     }
 }
@@ -455,6 +459,10 @@ QString SpectrumAnalyzerWindow::ReadoutText(int channel) const {
 
 QString SpectrumAnalyzerWindow::CursorText() const {
     return plot_->cursorText();
+}
+
+double SpectrumAnalyzerWindow::PlotX(double hz) const {
+    return plot_->plot().XOf(hz);
 }
 
 void SpectrumAnalyzerWindow::ShowReadouts() {

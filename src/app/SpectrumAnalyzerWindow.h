@@ -57,6 +57,8 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     // The read-out strip's text for a channel, as shown (tests).
     QString ReadoutText(int channel) const;
     QString CursorText() const;
+    // Where the plot draws a frequency, in its own pixels.
+    double PlotX(double hz) const;
 
   private:
     void BuildControls();
@@ -74,6 +76,7 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     QTimer timer_;
     QElapsedTimer sinceReadouts_;
     bool showing_ = false;  // controls being set from the settings: no feedback
+    bool readoutsDue_ = false;
 
     SpectrumPlotView* plot_ = nullptr;
     WaterfallView* waterfall_ = nullptr;

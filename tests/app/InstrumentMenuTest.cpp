@@ -85,7 +85,8 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     // It lists the windows that exist, each with its shortcut.
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1"}));
+    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Spectrum analyzer Ctrl+F",
+                                    "Panel guide F1"}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
@@ -109,7 +110,7 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
-    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe"}));
+    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "SPECtrum", "GUIDe"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));
@@ -117,7 +118,7 @@ TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNot
     EXPECT_FALSE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.CloseWindow("logg"));  // closing a closed window is no error
 
-    EXPECT_FALSE(m.OpenWindow("SPECtrum"));
+    EXPECT_FALSE(m.OpenWindow("NOTHing"));
     EXPECT_FALSE(m.CloseWindow("LOG"));
     EXPECT_FALSE(m.IsWindowOpen("nothing"));
     EXPECT_FALSE(window->loggerPanel().isVisible());

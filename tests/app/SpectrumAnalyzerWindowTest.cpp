@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,25 +121,37 @@ TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
     EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
     w->findChild<QPushButton*>("freeze")->click();
     Write(20000, 3000, 8000, 32767);  // the right channel at the rail
-    QTest::qWait(SpectrumAnalyzerWindow::kReadoutMilliseconds + 20);
     w->Tick();
     EXPECT_TRUE(w->ReadoutText(0).contains("Peak   3000.00 Hz")) << w->ReadoutText(0).toStdString();
+    auto* right = w->findChild<QLabel*>("rightOverload");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->isVisible(); }, 2000));
     EXPECT_FALSE(w->findChild<QLabel*>("leftOverload")->isVisible());
-    EXPECT_TRUE(w->findChild<QLabel*>("rightOverload")->isVisible());
+    // Within range again, the flag goes once the spectra no longer hold the railed samples.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            Write(1024, 3000, 8000, 32766);
+            return !right->isVisible();
+        },
+        3000));
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, CursorReadsTheLevelUnderThePointer) {
     auto w = Open();
-    Write(44100, 1000, 32768 * 0.1);  // -20 dBFS
+    // -20 dBFS on the centre of a bin, where the trace's peak reads the tone's level.
+    const double hz = 372 * 44100.0 / 16384;
+    Write(44100, hz, 32768 * 0.1);
     w->Tick();
     auto* plot = w->findChild<QWidget*>("spectrumPlot");
     ASSERT_TRUE(plot);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    // Where 1 kHz lies on the log axis of the plot's area (52 pixels of labels on the left).
-    const int areaWidth = plot->width() - 52 - 12;
-    const double x = 52 + areaWidth * std::log(1000 / 20.0) / std::log(22050 / 20.0);
-    for (int dx : {-1, 0, 1}) {
-        QTest::mouseMove(plot, QPoint(static_cast<int>(x) + dx, plot->height() / 2));
+    plot->repaint();
+    const double x = w->PlotX(hz);
+    // The pointer's move as the window system delivers it to the plot.
+    for (int dx : {0, -1, 1}) {
+        const QPointF at(static_cast<int>(x) + dx + 0.5, plot->height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
         plot->repaint();
         if (w->CursorText().contains("L -20.0 dBFS")) break;
     }
@@ -169,7 +183,7 @@ TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
     EXPECT_EQ(picture.size(), w->findChild<QWidget*>("spectrumPlot")->size());
 
     // A place that cannot be written says so.
-    EXPECT_FALSE(w->ExportCsv(dir.filePath("no/such/folder/s.csv").toStdString()));
+    EXPECT_FALSE(w->ExportCsv(dir.filePath("s.png/s.csv").toStdString()));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Export spectrum");
 }
@@ -185,7 +199,8 @@ TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "QM-7104 Spectrum analyzer");
     EXPECT_TRUE(face.instruments().CloseWindow("spectrum"));
-    EXPECT_FALSE(face.instruments().IsWindowOpen("SPECtrum"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !face.instruments().IsWindowOpen("SPECtrum"); }, 2000));
 }
 
 }  // namespace
