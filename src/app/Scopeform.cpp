@@ -255,6 +255,9 @@ void Scopeform::Start() {
     logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
+    // The instrument windows open at the last Off open again, where they were.
+    instruments_->RestoreOpenWindows();
+    activateWindow();
 }
 
 void Scopeform::Mirror() {

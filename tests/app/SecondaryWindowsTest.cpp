@@ -29,6 +29,13 @@ void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void CloseEntry(QWidget* window) {
+    if (auto* close = window->findChild<QAction*>("mnuClose"))
+        close->trigger();
+    else
+        ADD_FAILURE() << "no Close entry";
+}
+
 class SecondaryWindowsTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -76,7 +83,7 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
              help.ShowTopics();
              return static_cast<QWidget*>(help.topics());
          },
-         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+         CloseEntry},
         {"guide, Escape",
          [&] {
              help.ShowPanelGuide();
@@ -88,7 +95,7 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
              help.ShowPanelGuide();
              return static_cast<QWidget*>(help.guide());
          },
-         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+         CloseEntry},
     };
     for (const Case& c : cases) {
         QWidget* w = c.open();
