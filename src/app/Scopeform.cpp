@@ -1,5 +1,6 @@
 #include "app/Scopeform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -125,14 +126,7 @@ Scopeform::~Scopeform() {
 }
 
 void Scopeform::BuildInstrumentMenu() {
-    // The windows' settings live in qm7104.conf, which the panel reads at start-up and writes at
-    // Off.
-    WindowSettings settings{
-        [this](const std::string& key) { return s_->conf.Get(key); },
-        [this](const std::string& key, const std::string& value) {
-            s_->conf.SetString(key, value);
-        }};
-    instruments_ = std::make_unique<InstrumentMenu>(this, settings);
+    instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
     instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
@@ -148,10 +142,16 @@ void Scopeform::BuildInstrumentMenu() {
                                      logger_->Mirror();
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    // Escape in the logger's panel is its Exit, as in the windows beside the face.
+    auto* escape = new QAction(logger_);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
+    logger_->addAction(escape);
     instruments_->AddInstrument(SpectrumAnalyzerWindow::kName, "Spectrum analyzer",
-                                QKeySequence("Ctrl+F"), [this, settings] {
+                                QKeySequence("Ctrl+F"), [this] {
                                     return new SpectrumAnalyzerWindow(capture_->continuousInput(),
-                                                                      *s_, settings, dlgfile_,
+                                                                      *s_, s_->conf, dlgfile_,
                                                                       messages_);
                                 });
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
@@ -262,8 +262,9 @@ void Scopeform::Start() {
     logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
-    // qm7104.conf is read now: the instrument windows open at Off open again where they were.
+    // The instrument windows open at the last Off open again, where they were.
     instruments_->RestoreOpenWindows();
+    activateWindow();
 }
 
 void Scopeform::Mirror() {

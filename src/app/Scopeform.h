@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <map>
 #include <memory>
 #include <vector>
 

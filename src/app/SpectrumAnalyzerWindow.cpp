@@ -217,19 +217,18 @@ class WaterfallView : public QWidget {
 };
 
 SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s,
-                                               WindowSettings conf, FileDialog& dialog,
+                                               ConfStore& conf, FileDialog& dialog,
                                                MessageBox& messages, QWidget* parent)
     : InstrumentWindow(kName, parent),
       s_(s),
-      conf_(std::move(conf)),
+      conf_(conf),
       dialog_(dialog),
       messages_(messages),
       analyzer_(input, fft_) {
     setWindowTitle(tr("QM-7104 Spectrum analyzer"));
     const std::string prefix = settingsKey() + ".";
-    analyzer_.apply(ReadSpectrumPreferences([&](const std::string& key) {
-        return conf_.get ? conf_.get(prefix + key) : std::nullopt;
-    }));
+    analyzer_.apply(
+        ReadSpectrumPreferences([&](const std::string& key) { return conf_.Get(prefix + key); }));
     BuildControls();
     ShowPreferences();
     connect(&timer_, &QTimer::timeout, this, &SpectrumAnalyzerWindow::Tick);
@@ -407,11 +406,10 @@ void SpectrumAnalyzerWindow::setPreferences(const SpectrumPreferences& p) {
 }
 
 void SpectrumAnalyzerWindow::Persist() {
-    if (!conf_.set) return;
     const std::string prefix = settingsKey() + ".";
     WriteSpectrumPreferences(
         analyzer_.preferences(),
-        [&](const std::string& k, const std::string& v) { conf_.set(prefix + k, v); });
+        [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
 }
 
 void SpectrumAnalyzerWindow::Tick() {

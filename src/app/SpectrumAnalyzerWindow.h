@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "analysis/SpectrumAnalyzer.h"
-#include "app/InstrumentMenu.h"
 #include "app/InstrumentWindow.h"
 #include "app/SpectrumPlot.h"
+#include "core/ConfStore.h"
 #include "core/ScopeState.h"
 #include "platform/FileDialog.h"
 #include "platform/InputRing.h"
@@ -40,7 +40,8 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     // Read-out texts change at most this often, so they can be read.
     static constexpr int kReadoutMilliseconds = 250;
 
-    SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s, WindowSettings conf,
+    // Its settings are read from and kept in `conf` (qm7104.conf) as spectrum.<key>.
+    SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s, ConfStore& conf,
                            FileDialog& dialog, MessageBox& messages, QWidget* parent = nullptr);
     ~SpectrumAnalyzerWindow() override;
 
@@ -68,7 +69,7 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     void Persist();
 
     const ScopeState& s_;
-    WindowSettings conf_;
+    ConfStore& conf_;
     FileDialog& dialog_;
     MessageBox& messages_;
     FftwRealFft fft_;

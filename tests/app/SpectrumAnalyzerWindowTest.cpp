@@ -45,14 +45,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
     }
 
     std::unique_ptr<SpectrumAnalyzerWindow> Open() {
-        WindowSettings settings{
-            [this](const std::string& key) -> std::optional<std::string> {
-                auto it = conf.find(key);
-                if (it == conf.end()) return std::nullopt;
-                return it->second;
-            },
-            [this](const std::string& key, const std::string& value) { conf[key] = value; }};
-        auto w = std::make_unique<SpectrumAnalyzerWindow>(ring, *s, settings, dialog, messages);
+        auto w = std::make_unique<SpectrumAnalyzerWindow>(ring, *s, conf, dialog, messages);
         w->show();
         return w;
     }
@@ -60,7 +53,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
     InputRing ring{1 << 18};
     uint64_t written = 0;
     std::unique_ptr<ScopeState> s;
-    std::map<std::string, std::string> conf;
+    ConfStore conf;
     FakeFileDialog dialog;
     FakeMessageBox messages;
 };
@@ -87,9 +80,9 @@ TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
-    conf["spectrum.window"] = "flattop";
-    conf["spectrum.axis"] = "linear";
-    conf["spectrum.size"] = "bogus";
+    conf.SetString("spectrum.window", "flattop");
+    conf.SetString("spectrum.axis", "linear");
+    conf.SetString("spectrum.size", "bogus");
     auto w = Open();
     auto* window = w->findChild<QComboBox*>("window");
     auto* size = w->findChild<QComboBox*>("size");
@@ -102,11 +95,11 @@ TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
     size->setCurrentText("4096");
     log->setChecked(true);
     EXPECT_EQ(w->analyzer().settings().size, 4096u);
-    EXPECT_EQ(conf["spectrum.size"], "4096");
-    EXPECT_EQ(conf["spectrum.axis"], "log");
-    EXPECT_EQ(conf["spectrum.window"], "flattop");
+    EXPECT_EQ(conf.Get("spectrum.size"), "4096");
+    EXPECT_EQ(conf.Get("spectrum.axis"), "log");
+    EXPECT_EQ(conf.Get("spectrum.window"), "flattop");
     w->findChild<QCheckBox*>("waterfallShown")->setChecked(true);
-    EXPECT_EQ(conf["spectrum.waterfall"], "1");
+    EXPECT_EQ(conf.Get("spectrum.waterfall"), "1");
     EXPECT_TRUE(w->findChild<QWidget*>("waterfall")->isVisible());
 }
 
