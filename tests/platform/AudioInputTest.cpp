@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/AudioFFT.h"
@@ -61,19 +62,14 @@ TEST(TestSignal, TheHelpTopicNamesItsLevels) {
         leftMax = std::max(leftMax, std::abs(int{v[i]}));
         rightMax = std::max(rightMax, std::abs(int{v[i + 1]}));
     }
+    // The named fraction of full scale that the peak comes within 5 % of (the noise adds a
+    // little).
     auto fraction = [](int peak) -> std::string {
-        switch (static_cast<int>(std::lround(32768.0 / peak))) {
-            case 2:
-                return "half";
-            case 4:
-                return "a quarter";
-            case 10:
-                return "a tenth";
-            case 20:
-                return "a twentieth";
-            default:
-                return "?";
-        }
+        const std::pair<int, const char*> names[] = {
+            {2, "half"}, {4, "a quarter"}, {10, "a tenth"}, {20, "a twentieth"}};
+        for (const auto& [divisor, name] : names)
+            if (std::abs(peak - 32768.0 / divisor) < 0.05 * 32768.0 / divisor) return name;
+        return "?";
     };
     const std::optional<RtfDocument> topic =
         ReadRtfFile(std::string(QM_TEST_DATA_DIR) + "/../../help/InterfaceHelp.rtf");
