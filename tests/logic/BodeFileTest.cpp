@@ -117,3 +117,21 @@ TEST(BodeFile, ModeNames) {
 }
 
 }  // namespace
+
+#include "help/RichText.h"
+
+namespace {
+
+TEST(BodeHelpTopic, ReadsAsTextWithTheRemoteCommands) {
+    const auto doc = ReadRtfFile(QM_TEST_DATA_DIR "/../../help/BodeHelp.rtf");
+    ASSERT_TRUE(doc);
+    const std::string text = PlainText(*doc);
+    for (const char* s : {"Network Analyzer", "QM-7104 RC test network", "Keep as calibration",
+                          ":BODE:DATA?", "frequency_hz,gain_db,phase_deg", "-45°"})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+    // No markup shows through as text.
+    EXPECT_EQ(text.find('\\'), std::string::npos);
+    EXPECT_EQ(text.find('{'), std::string::npos);
+}
+
+}  // namespace
