@@ -73,3 +73,14 @@ class BodeAnalyzer {
     BodeState lastState_ = BodeState::Idle;
     size_t lastCount_ = 0;
 };
+
+// The analyzer as the remote control drives it: Run and Abort go through the program's host,
+// which also drives the sweep's timer; SettingsChanged lets it keep and show new settings.
+class BodeControl {
+  public:
+    virtual ~BodeControl() = default;
+    virtual BodeAnalyzer& analyzer() = 0;
+    virtual bool Run(std::string& error) = 0;
+    virtual void Abort() = 0;
+    virtual void SettingsChanged() = 0;
+};

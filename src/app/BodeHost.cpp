@@ -30,3 +30,8 @@ void BodeHost::Tick() {
     if (!analyzer_.Running()) timer_.stop();
     if (changed) emit this->changed();
 }
+
+void BodeHost::SettingsChanged() {
+    if (onSettingsChanged) onSettingsChanged();
+    emit changed();
+}

@@ -5,11 +5,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "analysis/BodeAnalyzer.h"
 
-class BodeHost : public QObject {
+class BodeHost : public QObject, public BodeControl {
     Q_OBJECT
   public:
     // Advance runs this often while a sweep runs; the sweep keeps well over that ahead.
@@ -18,10 +19,13 @@ class BodeHost : public QObject {
     BodeHost(BodeOutput& output, BodeInput& input, QObject* parent = nullptr);
     ~BodeHost() override;
 
-    BodeAnalyzer& analyzer() { return analyzer_; }
+    BodeAnalyzer& analyzer() override { return analyzer_; }
     // Starts a sweep with the analyzer's settings; false with a message when it cannot.
-    bool Run(std::string& error);
-    void Abort();
+    bool Run(std::string& error) override;
+    void Abort() override;
+    // Settings changed from outside the window: kept and shown.
+    void SettingsChanged() override;
+    std::function<void()> onSettingsChanged;
 
   signals:
     // The points, the state or the settings changed.

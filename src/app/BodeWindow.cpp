@@ -35,8 +35,8 @@ std::optional<double> ParseBox(const QLineEdit* box) {
 
 }  // namespace
 
-BodeWindow::BodeWindow(BodeHost& host, FileDialog& dialog, QWidget* parent)
-    : QWidget(parent), host_(host), dialog_(dialog) {
+BodeWindow::BodeWindow(BodeBench& bench, FileDialog& dialog, QWidget* parent)
+    : InstrumentWindow("BODE", parent), bench_(bench), host_(bench.host()), dialog_(dialog) {
     setWindowTitle("Network analyzer");
     Build();
     connect(&host_, &BodeHost::changed, this, &BodeWindow::Mirror);
@@ -67,11 +67,23 @@ void BodeWindow::Build() {
     settings->addWidget(new QLabel("Mode", this), 0, 5);
     settings->addWidget(mode_, 1, 5);
     connect(mode_, &QComboBox::activated, this, &BodeWindow::ApplySettings);
+    output_ = new QComboBox(this);
+    output_->setObjectName("bodeOutput");
+    for (const std::string& name : bench_.OutputNames())
+        output_->addItem(QString::fromStdString(name));
+    if (!bench_.output().device.empty()) {
+        const QString d = QString::fromStdString(bench_.output().device);
+        if (output_->findText(d) < 0) output_->addItem(d);
+        output_->setCurrentText(d);
+    }
+    settings->addWidget(new QLabel("Output", this), 0, 6);
+    settings->addWidget(output_, 1, 6);
+    connect(output_, &QComboBox::activated, this, &BodeWindow::ApplySettings);
     useCal_ = new QCheckBox("Use calibration", this);
     useCal_->setObjectName("bodeUseCal");
-    settings->addWidget(useCal_, 1, 6);
+    settings->addWidget(useCal_, 1, 7);
     connect(useCal_, &QCheckBox::toggled, this, &BodeWindow::ApplySettings);
-    settings->setColumnStretch(7, 1);
+    settings->setColumnStretch(8, 1);
     top->addLayout(settings);
 
     auto* runRow = new QHBoxLayout;
@@ -153,6 +165,7 @@ void BodeWindow::Build() {
     buttons->addWidget(unwrapped_);
     connect(unwrapped_, &QCheckBox::toggled, this, [this](bool on) {
         host_.analyzer().unwrapped = on;
+        bench_.WriteConf();
         plot_->SetUnwrapped(on);
         UpdateMarkers();
     });
@@ -173,8 +186,9 @@ void BodeWindow::Build() {
         if (auto c = dialog_.open("Load a sweep", {"Sweeps (*.qmbode *.csv)", "All files (*)"}))
             LoadSweep(c->path);
     });
+    buttons->addWidget(MakeCloseButton());
     top->addLayout(buttons);
-    resize(900, 640);
+    resize(980, 660);
 }
 
 void BodeWindow::ApplySettings() {
@@ -197,6 +211,8 @@ void BodeWindow::ApplySettings() {
     } else {
         Status(QString::fromStdString(problem));
     }
+    if (!a.Running()) bench_.output().device = output_->currentText().toStdString();
+    bench_.WriteConf();
     Mirror();
 }
 
@@ -223,6 +239,7 @@ void BodeWindow::Mirror() {
     cancel_->setEnabled(running);
     for (QLineEdit* e : {start_, stop_, points_, level_, averages_}) e->setEnabled(!running);
     mode_->setEnabled(!running);
+    output_->setEnabled(!running);
     progress_->setMaximum(static_cast<int>(std::max<size_t>(1, a.PlannedPoints())));
     progress_->setValue(static_cast<int>(a.Points().size()));
     switch (a.State()) {

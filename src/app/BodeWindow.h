@@ -5,11 +5,12 @@
 // UI thread only.
 
 #include <QPointer>
-#include <QWidget>
 #include <string>
 
+#include "app/BodeBench.h"
 #include "app/BodeHost.h"
 #include "app/BodePlot.h"
+#include "app/InstrumentWindow.h"
 
 class FileDialog;
 class QCheckBox;
@@ -19,10 +20,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class BodeWindow : public QWidget {
+class BodeWindow : public InstrumentWindow {
     Q_OBJECT
   public:
-    BodeWindow(BodeHost& host, FileDialog& dialog, QWidget* parent = nullptr);
+    BodeWindow(BodeBench& bench, FileDialog& dialog, QWidget* parent = nullptr);
 
     BodePlot* plot() const { return plot_; }
     // Files written and read by path, for the buttons and the tests.
@@ -39,8 +40,10 @@ class BodeWindow : public QWidget {
     void ShowCursor(std::optional<double> hz);
     void Status(const QString& text);
 
+    BodeBench& bench_;
     BodeHost& host_;
     FileDialog& dialog_;
+    QComboBox* output_ = nullptr;
     BodePlot* plot_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* stop_ = nullptr;

@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "app/BodeWindow.h"
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "platform/audio/SystemSoundOutput.h"
 
 namespace {
 
@@ -131,6 +133,22 @@ void Scopeform::BuildInstrumentMenu() {
             return found->second;
         },
         [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
+    bode_ = std::make_unique<BodeBench>(
+        std::make_unique<SystemSoundOutput>(), BodeStreamInput::Stream{},
+        BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
+                                 .start =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label1");  // Start
+                                         Mirror();
+                                     },
+                                 .stop =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label4");  // Stop
+                                         Mirror();
+                                     }},
+        BodeConf{settings.get, settings.set});
     instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
@@ -151,6 +169,8 @@ void Scopeform::BuildInstrumentMenu() {
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
+                                [this] { return new BodeWindow(*bode_, dlgfile_); });
 }
 
 void Scopeform::BuildFace() {

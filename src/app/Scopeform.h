@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/BodeBench.h"
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
@@ -55,6 +56,8 @@ class Scopeform : public QWidget, private WindowHost {
     LoggerPanel& loggerPanel() { return *logger_; }
     // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
     InstrumentMenu& instruments() { return *instruments_; }
+    // The network analyzer, which runs with its window closed too (the remote control).
+    BodeBench& bode() { return *bode_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
@@ -98,8 +101,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
-                            imageEncoder_};
+    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
+                            messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;
@@ -128,6 +131,8 @@ class Scopeform : public QWidget, private WindowHost {
 
     // Settings of the windows beside the face, kept for the run.
     std::map<std::string, std::string> windowSettings_;
+    // Before the menu, after the capture: a running sweep hands the capture back as it goes.
+    std::unique_ptr<BodeBench> bode_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.
     std::unique_ptr<InstrumentMenu> instruments_;
 };
