@@ -148,7 +148,10 @@ void Scopeform::BuildInstrumentMenu() {
                                          logic_.Click("Label4");  // Stop
                                          Mirror();
                                      }},
-        BodeConf{settings.get, settings.set});
+        BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
+                 [this](const std::string& key, const std::string& value) {
+                     s_->conf.SetString(key, value);
+                 }});
     instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
