@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "app/BodeWindow.h"
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
 #include "app/SpectrumAnalyzerWindow.h"
+#include "platform/audio/SystemSoundOutput.h"
 
 namespace {
 
@@ -126,6 +128,31 @@ Scopeform::~Scopeform() {
 }
 
 void Scopeform::BuildInstrumentMenu() {
+    bode_ = std::make_unique<BodeBench>(
+        std::make_unique<SystemSoundOutput>(),
+        // The continuous input the capture thread writes, every frame of it.
+        BodeStreamInput::Stream{.written = [this] { return capture_->continuousInput().written(); },
+                                .read =
+                                    [this](uint64_t from, size_t frames, int16_t* dest) {
+                                        return capture_->continuousInput().read(from, frames, dest);
+                                    }},
+        BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
+                                 .start =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label1");  // Start
+                                         Mirror();
+                                     },
+                                 .stop =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label4");  // Stop
+                                         Mirror();
+                                     }},
+        BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
+                 [this](const std::string& key, const std::string& value) {
+                     s_->conf.SetString(key, value);
+                 }});
     instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
@@ -148,16 +175,17 @@ void Scopeform::BuildInstrumentMenu() {
     escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
     logger_->addAction(escape);
-    instruments_->AddInstrument(SpectrumAnalyzerWindow::kName, "Spectrum analyzer",
-                                QKeySequence("Ctrl+F"), [this] {
-                                    return new SpectrumAnalyzerWindow(capture_->continuousInput(),
-                                                                      *s_, s_->conf, dlgfile_,
-                                                                      messages_);
-                                });
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument(
+        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"), [this] {
+            return new SpectrumAnalyzerWindow(capture_->continuousInput(), *s_, s_->conf, dlgfile_,
+                                              messages_);
+        });
+    instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
+                                [this] { return new BodeWindow(*bode_, dlgfile_); });
 }
 
 void Scopeform::BuildFace() {

@@ -99,10 +99,11 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), 5);
+    ASSERT_EQ(list->count(), 6);
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
-    EXPECT_EQ(list->item(4)->text(), " Spectrum Analyzer");
+    EXPECT_EQ(list->item(4)->text(), " Network Analyzer");
+    EXPECT_EQ(list->item(5)->text(), " Spectrum Analyzer");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();
