@@ -11,8 +11,7 @@
 
 class FakeSoundFileReader : public SoundFileReader {
   public:
-    SoundFileFrames Read(const std::string& path, int64_t startFrame,
-                         int64_t frameCount) override {
+    SoundFileFrames Read(const std::string& path, int64_t startFrame, int64_t frameCount) override {
         reads.push_back(path);
         auto it = files.find(path);
         if (it == files.end()) {
