@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include "app/FaceWidgets.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "app/MeasurementsWindow.h"
+#include "app/RemoteControl.h"
+#include "app/RemoteServer.h"
 
 namespace {
 
@@ -109,12 +113,69 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
+
+    measurements_ = new MeasurementsWindow(*s_, this);
+    measurements_->hide();
+    remote_ = std::make_unique<RemoteControl>(
+        RemoteControl::Parts{*s_, logic_, *capture_, picture1_, imageEncoder_, messages_,
+                             [this](const std::function<void()>& command) {
+                                 CaptureHost::CommandGuard guard(*capture_);
+                                 command();
+                                 Mirror();
+                             }});
+    remote_->SetWindows({
+        {"MEASurement",
+         [this](bool open) {
+             if (open) {
+                 measurements_->show();
+                 measurements_->raise();
+             } else {
+                 measurements_->hide();
+             }
+         }},
+        {"LOGGer",
+         [this](bool open) {
+             if (open)
+                 logger_->OpenFromLoad();
+             else
+                 logger_->hide();
+         }},
+        {"GUIDe",
+         [this](bool open) {
+             if (open)
+                 help_->ShowPanelGuide();
+             else if (help_->guide())
+                 help_->guide()->close();
+         }},
+    });
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
 
 Scopeform::~Scopeform() {
     qApp->removeEventFilter(this);
+    remote_.reset();  // its clients go before the windows they reach
+}
+
+bool Scopeform::StartRemote(const QString& address, quint16 port) {
+    const bool ok = remote_->Listen(address, port);
+    const QHostAddress bound = remote_->server().address();
+    if (ok && !bound.isLoopback())
+        setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
+                           .arg(bound.toString())
+                           .arg(remote_->server().port()));
+    else
+        setWindowTitle("QM-7104");
+    return ok;
+}
+
+void Scopeform::StopRemote() {
+    remote_->Close();
+    setWindowTitle("QM-7104");
+}
+
+QString Scopeform::remoteError() const {
+    return remote_->errorString();
 }
 
 void Scopeform::BuildFace() {
@@ -236,6 +297,8 @@ void Scopeform::Mirror() {
     }
     if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
     if (screenView_) screenView_->update();
+    // After every sweep and command; it measures only while shown.
+    if (measurements_) measurements_->Refresh();
 }
 
 void Scopeform::paintEvent(QPaintEvent*) {

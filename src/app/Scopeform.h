@@ -12,6 +12,7 @@
 
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
+#include "app/RoutedMessageBox.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -28,6 +29,8 @@
 
 class QLabel;
 class LoggerPanel;
+class MeasurementsWindow;
+class RemoteControl;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -55,6 +58,14 @@ class Scopeform : public QWidget, private WindowHost {
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
     DisplayStorage& storage() { return storage_; }
+    MeasurementsWindow& measurements() { return *measurements_; }
+    RemoteControl& remote() { return *remote_; }
+
+    // Remote control over SCPI on address:port; the title names the address when it is not
+    // loopback. False when it cannot listen (remoteError() says why).
+    bool StartRemote(const QString& address, quint16 port);
+    void StopRemote();
+    QString remoteError() const;
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -83,17 +94,21 @@ class Scopeform : public QWidget, private WindowHost {
     // The cursor background the sweep keeps: the screen without its cursor lines.
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
-    QtMessageBox messages_{this};
+    QtMessageBox messageBoxes_{this};
+    // Every command's message boxes; a remote command's are kept for its client instead.
+    RoutedMessageBox messages_{messageBoxes_};
     // The one file dialog every file command shares, so the last path is offered again.
     QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
-                            imageEncoder_};
+    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
+                            messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
+    MeasurementsWindow* measurements_ = nullptr;
+    std::unique_ptr<RemoteControl> remote_;
     QImage face_;
 
     template <typename W, typename Field>

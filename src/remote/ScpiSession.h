@@ -75,6 +75,8 @@ class ScpiSession {
     // Responses for the client, each program message's ending in a newline.
     std::string TakeOutput();
     bool Waiting() const { return waiting_; }
+    // Whether Run() has messages left to run (received, or one it stopped in the middle of).
+    bool HasWork() const { return inMessage_ || framer_.HasMessage(); }
     // Bytes received and not yet run; the app stops reading from the client while it is large.
     size_t Buffered() const { return framer_.Buffered(); }
     bool InBlock() const { return framer_.InBlock(); }
