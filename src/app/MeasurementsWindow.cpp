@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,8 +23,7 @@ const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {
 };
 
 MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
-    : QWidget(parent, Qt::Window), s_(s) {
-    setObjectName("MeasurementsWindow");
+    : InstrumentWindow(kName, parent), s_(s) {
     setWindowTitle("QM-7104 Measurements");
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
@@ -63,6 +63,10 @@ MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(unit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(MakeCloseButton());
+    box->addLayout(buttons);
 }
 
 void MeasurementsWindow::showEvent(QShowEvent* e) {

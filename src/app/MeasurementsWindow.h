@@ -2,19 +2,22 @@
 // The measurements window: both channels' automatic measurements of the last sweep's buffer,
 // "----" where one cannot be made and "OVL" beside a channel whose input touched a rail.
 // Wiring only: the numbers come from analysis/Measurements. It measures only while shown, once
-// per sweep (Refresh). Lives on the UI thread and reads ScopeState between sweeps.
+// per sweep (Refresh). The instrument menu creates it when opened and deletes it when closed.
+// Lives on the UI thread and reads ScopeState between sweeps.
 
-#include <QWidget>
 #include <array>
+
+#include "app/InstrumentWindow.h"
 
 #include "analysis/Measurements.h"
 #include "core/ScopeState.h"
 
 class QLabel;
 
-class MeasurementsWindow : public QWidget {
+class MeasurementsWindow : public InstrumentWindow {
     Q_OBJECT
   public:
+    static constexpr const char* kName = "MEASurement";
     explicit MeasurementsWindow(const ScopeState& s, QWidget* parent = nullptr);
 
     // Measures the last sweep again; nothing while hidden.

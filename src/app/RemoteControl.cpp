@@ -6,6 +6,7 @@
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
 #include "panel/FrontPanel.h"
+#include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
 #include "remote/ScpiSession.h"
 #include "storage/DisplayStorage.h"
@@ -164,18 +165,12 @@ std::optional<std::string> RemoteControl::ScreenPng() {
 }
 
 std::vector<std::string> RemoteControl::WindowNames() {
-    std::vector<std::string> names;
-    for (const NamedWindow& w : windows_) names.push_back(w.pattern);
-    return names;
+    return windows_ ? windows_->WindowNames() : std::vector<std::string>{};
 }
 
 bool RemoteControl::SetWindowOpen(std::string_view pattern, bool open) {
-    for (const NamedWindow& w : windows_)
-        if (w.pattern == pattern) {
-            w.setOpen(open);
-            return true;
-        }
-    return false;
+    if (!windows_) return false;
+    return open ? windows_->OpenWindow(pattern) : windows_->CloseWindow(pattern);
 }
 
 std::string RemoteControl::TakeMessage() {

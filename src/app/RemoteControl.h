@@ -21,6 +21,7 @@ class ImageEncoder;
 class RemoteServer;
 class RoutedMessageBox;
 class Surface;
+class WindowCatalog;
 
 // What the command line asks of remote control.
 struct RemoteOptions {
@@ -31,12 +32,6 @@ struct RemoteOptions {
 // Reads --remote, --remote=PORT and --remote-bind=ADDRESS (which needs no --remote of its own);
 // other arguments are left alone. nullopt with `error` set when a value is bad.
 std::optional<RemoteOptions> ParseRemoteArguments(const QStringList& args, QString* error);
-
-// A window that opens and closes by name (":DISPlay:WINDow:OPEN MEAS").
-struct NamedWindow {
-    std::string pattern;  // header pattern: "MEASurement"
-    std::function<void(bool open)> setOpen;
-};
 
 class RemoteControl : public QObject, public RemoteHost {
     Q_OBJECT
@@ -54,7 +49,8 @@ class RemoteControl : public QObject, public RemoteHost {
     explicit RemoteControl(Parts parts, QObject* parent = nullptr);
     ~RemoteControl() override;
 
-    void SetWindows(std::vector<NamedWindow> windows) { windows_ = std::move(windows); }
+    // The windows that open and close by name (":DISPlay:WINDow:OPEN MEAS").
+    void SetWindows(WindowCatalog* windows) { windows_ = windows; }
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -85,7 +81,7 @@ class RemoteControl : public QObject, public RemoteHost {
 
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;
-    std::vector<NamedWindow> windows_;
+    WindowCatalog* windows_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

@@ -1,14 +1,18 @@
 #include "app/Scopeform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "app/FacePainter.h"
@@ -85,13 +89,15 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
       logic_(*s_, panel_, screen_, messages_, *this, *capture_) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
-    // A skinned face without a frame, and no task bar button of its own.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    // A skinned face without a frame, but an ordinary window with its own taskbar entry: the
+    // program's main window, which the windows beside it never take down with them.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
     logic_.SetStorage(&storage_);
     logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    logger_->setContextMenuPolicy(Qt::PreventContextMenu);
     // The right button on Save or Load opens it.
     logic_.SetLoggerPanel(logger_);
     // Logger commands and their dialogs hold the capture back like the face's commands.
@@ -109,13 +115,13 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         },
         printer_, clipboard_);
     logic_.SetHelpHost(help_.get());
+    help_->setOnWindowClosed([this] { TakeFocusBack(); });
     logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
+    BuildInstrumentMenu();
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
 
-    measurements_ = new MeasurementsWindow(*s_, this);
-    measurements_->hide();
     remote_ = std::make_unique<RemoteControl>(
         RemoteControl::Parts{*s_, logic_, *capture_, picture1_, imageEncoder_, messages_,
                              [this](const std::function<void()>& command) {
@@ -123,31 +129,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  command();
                                  Mirror();
                              }});
-    remote_->SetWindows({
-        {"MEASurement",
-         [this](bool open) {
-             if (open) {
-                 measurements_->show();
-                 measurements_->raise();
-             } else {
-                 measurements_->hide();
-             }
-         }},
-        {"LOGGer",
-         [this](bool open) {
-             if (open)
-                 logger_->OpenFromLoad();
-             else
-                 logger_->hide();
-         }},
-        {"GUIDe",
-         [this](bool open) {
-             if (open)
-                 help_->ShowPanelGuide();
-             else if (help_->guide())
-                 help_->guide()->close();
-         }},
-    });
+    remote_->SetWindows(instruments_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -155,10 +137,37 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
 Scopeform::~Scopeform() {
     qApp->removeEventFilter(this);
     remote_.reset();  // its clients go before the windows they reach
+    instruments_.reset();
+}
+
+bool Scopeform::RemoteWantedAtStart() const {
+    const auto found = windowSettings_.find("remote.enabled");
+    return found != windowSettings_.end() && found->second == "1";
+}
+
+void Scopeform::SetRemoteFromMenu(bool on) {
+    windowSettings_["remote.enabled"] = on ? "1" : "0";
+    if (!on) {
+        StopRemote();
+        return;
+    }
+    if (remote_->Listening()) return;
+    if (!StartRemote("127.0.0.1", RemoteServer::kDefaultPort)) {
+        CaptureHost::CommandGuard guard(*capture_);
+        messages_.show(QString("Remote control cannot listen on 127.0.0.1 port %1: %2")
+                           .arg(RemoteServer::kDefaultPort)
+                           .arg(remoteError())
+                           .toStdString(),
+                       "QM-7104", MessageIcon::Warning);
+    }
 }
 
 bool Scopeform::StartRemote(const QString& address, quint16 port) {
     const bool ok = remote_->Listen(address, port);
+    if (remoteAction_) {
+        const QSignalBlocker quiet(remoteAction_);
+        remoteAction_->setChecked(ok);
+    }
     const QHostAddress bound = remote_->server().address();
     if (ok && !bound.isLoopback())
         setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
@@ -171,11 +180,58 @@ bool Scopeform::StartRemote(const QString& address, quint16 port) {
 
 void Scopeform::StopRemote() {
     remote_->Close();
+    if (remoteAction_) {
+        const QSignalBlocker quiet(remoteAction_);
+        remoteAction_->setChecked(false);
+    }
     setWindowTitle("QM-7104");
 }
 
 QString Scopeform::remoteError() const {
     return remote_->errorString();
+}
+
+MeasurementsWindow* Scopeform::measurements() const {
+    if (!instruments_) return nullptr;
+    return qobject_cast<MeasurementsWindow*>(instruments_->window(MeasurementsWindow::kName));
+}
+
+void Scopeform::BuildInstrumentMenu() {
+    WindowSettings settings{
+        [this](const std::string& key) -> std::optional<std::string> {
+            const auto found = windowSettings_.find(key);
+            if (found == windowSettings_.end()) return std::nullopt;
+            return found->second;
+        },
+        [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
+    instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
+    instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
+    // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
+    instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
+                            {.open =
+                                 [this] {
+                                     CaptureHost::CommandGuard guard(*capture_);
+                                     logger_->OpenFromLoad();
+                                 },
+                             .close =
+                                 [this] {
+                                     CaptureHost::CommandGuard guard(*capture_);
+                                     logger_->logger().Exit();
+                                     logger_->Mirror();
+                                 },
+                             .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
+                                [this] { return new MeasurementsWindow(*s_); });
+    instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
+                            {.open = [this] { help_->ShowPanelGuide(); },
+                             .close = [this] { help_->guide()->close(); },
+                             .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->menu()->addSeparator();
+    remoteAction_ = instruments_->menu()->addAction(
+        QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));
+    remoteAction_->setObjectName("remoteControl");
+    remoteAction_->setCheckable(true);
+    connect(remoteAction_, &QAction::toggled, this, &Scopeform::SetRemoteFromMenu);
 }
 
 void Scopeform::BuildFace() {
@@ -230,6 +286,7 @@ void Scopeform::BuildFace() {
             case FaceKind::Button: {
                 auto* button = new QPushButton(Str(c.text), parentOf(c));
                 button->setObjectName(Str(c.name));
+                button->setContextMenuPolicy(Qt::PreventContextMenu);
                 button->setGeometry(PixelGeometry(c.rect));
                 const QString name = Str(c.name);
                 connect(button, &QPushButton::clicked, this, [this, name] { OnClick(name); });
@@ -245,6 +302,7 @@ void Scopeform::BuildFace() {
                     "QGroupBox::title { subcontrol-origin: padding; left: 6px; top: 1px;"
                     " color: #1e1e1e; font-weight: bold; font-size: 11px; }");
                 frame->hide();
+                frame->setContextMenuPolicy(Qt::PreventContextMenu);
                 frames.push_back({c.name, frame});
                 frame1_ = frame;
                 break;
@@ -297,8 +355,8 @@ void Scopeform::Mirror() {
     }
     if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
     if (screenView_) screenView_->update();
-    // After every sweep and command; it measures only while shown.
-    if (measurements_) measurements_->Refresh();
+    // After every sweep and command; it exists only while open.
+    if (MeasurementsWindow* m = measurements()) m->Refresh();
 }
 
 void Scopeform::paintEvent(QPaintEvent*) {
@@ -309,7 +367,21 @@ void Scopeform::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), face_);
 }
 
+void Scopeform::TakeFocusBack() {
+    if (!isVisible()) return;
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
+    // A panel over the face that hides with the focus inside would hand it on to the next
+    // control, the title line, with its whole text selected: the next key typed would replace
+    // the title. The face takes it instead.
+    if (e->type() == QEvent::Hide && (watched == logger_ || watched == frame1_)) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && static_cast<QWidget*>(watched)->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         // A key the focused control ignores travels on to its parents; it was heard already.
@@ -362,13 +434,31 @@ void Scopeform::Minimize() {
     showMinimized();
 }
 
-// Closed from outside (the window system's close) or by Off: the program ends, whatever other
-// window of it is open. Only Off saves the settings.
+// The free area of the face: the controls, the screen and the panels over the face keep their
+// own right button.
+void Scopeform::contextMenuEvent(QContextMenuEvent* e) {
+    instruments_->Popup(e->globalPos());
+}
+
+// Off ends the program, and so does the window manager's close, which switches off as Off does
+// (a capture stops, the settings are saved). Other windows of the program close on their own.
 void Scopeform::closeEvent(QCloseEvent* e) {
+    if (!switchedOff_) {
+        CaptureHost::CommandGuard guard(*capture_);
+        closingFromOutside_ = true;
+        logic_.CloseFromOutside();
+        closingFromOutside_ = false;
+    }
+    if (!switchedOff_) {
+        e->ignore();
+        return;
+    }
     QWidget::closeEvent(e);
     QCoreApplication::quit();
 }
 
 void Scopeform::CloseWindow() {
-    close();
+    switchedOff_ = true;
+    // From inside closeEvent the close under way goes on; a second one would be dropped.
+    if (!closingFromOutside_) close();
 }

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
+#include "app/InstrumentMenu.h"
 #include "app/RoutedMessageBox.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
@@ -27,6 +29,7 @@
 #include "platform/qt/QtSurface.h"
 #include "storage/DisplayStorage.h"
 
+class QAction;
 class QLabel;
 class LoggerPanel;
 class MeasurementsWindow;
@@ -54,11 +57,14 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface& screenSurface() { return picture1_; }
     HelpWindows& help() { return *help_; }
     LoggerPanel& loggerPanel() { return *logger_; }
+    // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
+    InstrumentMenu& instruments() { return *instruments_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
     DisplayStorage& storage() { return storage_; }
-    MeasurementsWindow& measurements() { return *measurements_; }
+    // The measurements window while it is open, or null.
+    MeasurementsWindow* measurements() const;
     RemoteControl& remote() { return *remote_; }
 
     // Remote control over SCPI on address:port; the title names the address when it is not
@@ -66,6 +72,9 @@ class Scopeform : public QWidget, private WindowHost {
     bool StartRemote(const QString& address, quint16 port);
     void StopRemote();
     QString remoteError() const;
+    // Whether the user left remote control on (the instrument menu's choice, kept in
+    // qm7104.conf); the program then listens on loopback, port 5025, from the start.
+    bool RemoteWantedAtStart() const;
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -74,11 +83,15 @@ class Scopeform : public QWidget, private WindowHost {
   protected:
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidget* parent);
     void BuildFace();
+    void BuildInstrumentMenu();
+    // After a window or panel beside the face closes: the face is active and has the keys.
+    void TakeFocusBack();
     void Minimize() override;
     void CloseWindow() override;
     void OnClick(const QString& control);
@@ -107,8 +120,9 @@ class Scopeform : public QWidget, private WindowHost {
                             messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
-    MeasurementsWindow* measurements_ = nullptr;
     std::unique_ptr<RemoteControl> remote_;
+    QAction* remoteAction_ = nullptr;  // the instrument menu's remote-control switch
+    void SetRemoteFromMenu(bool on);
     QImage face_;
 
     template <typename W, typename Field>
@@ -127,6 +141,14 @@ class Scopeform : public QWidget, private WindowHost {
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.
+    // Off has run to its end; closing now ends the program.
+    bool switchedOff_ = false;
+    bool closingFromOutside_ = false;
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
+
+    // Settings of the windows beside the face, kept for the run.
+    std::map<std::string, std::string> windowSettings_;
+    // Last, so it goes first: the instrument windows it closes may still use the rest.
+    std::unique_ptr<InstrumentMenu> instruments_;
 };

@@ -725,6 +725,13 @@ void FrontPanel::Off() {
     window_.CloseWindow();
 }
 
+void FrontPanel::CloseFromOutside() {
+    // Closing the window is asking to switch off; a capture in progress is no reason to refuse
+    // and lose the panel's settings.
+    if (s_.running == 1) StopCapture();
+    Off();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pointer over the screen, keys, title strip
 

@@ -22,7 +22,7 @@ class WindowHost {
   public:
     virtual ~WindowHost() = default;
     virtual void Minimize() = 0;
-    // Unload the main window, which ends the program.
+    // Unload the main window, which ends the program (Off's last step).
     virtual void CloseWindow() = 0;
 };
 
@@ -76,6 +76,10 @@ class FrontPanel {
     // the window's left and top edges move (twips), or nothing.
     void TitleStripDown(double x, double y);
     std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
+
+    // The face closed from outside (the window manager's close button): a running capture stops
+    // as Stop stops it, then the instrument switches off as Off does, settings saved.
+    void CloseFromOutside();
 
     // Where the Help command shows the panel guide; nothing until it is set.
     void SetHelpHost(HelpHost* help) { help_ = help; }

@@ -94,8 +94,7 @@ TEST_F(RemoteControlTest, SingleCapturesOneBufferAndOpcWaitsForIt) {
     EXPECT_EQ(Query(":WAV:FORM ASC;:WAV:POIN?"), "4096");
 }
 
-TEST_F(RemoteControlTest, TheMeasurementsWindowMeasuresOnlyWhileShown) {
-    MeasurementsWindow& m = window->measurements();
+TEST_F(RemoteControlTest, TheMeasurementsWindowFollowsEachSweepWhileOpen) {
     Send(":RUN");
     ASSERT_TRUE(QTest::qWaitFor([&] { return input->IsOpen(); }, 2000));
     auto sweep = [&] {
@@ -109,12 +108,14 @@ TEST_F(RemoteControlTest, TheMeasurementsWindowMeasuresOnlyWhileShown) {
         QTest::qWait(50);
     };
     sweep();
-    EXPECT_FALSE(m.isVisible());
-    EXPECT_EQ(m.refreshes(), 0);
+    EXPECT_EQ(window->measurements(), nullptr);  // not made until opened
 
     EXPECT_EQ(Query(":DISP:WIND:OPEN MEAS;:SYST:ERR?"), "0,\"No error\"");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->measurements() != nullptr; }, 2000));
+    MeasurementsWindow& m = *window->measurements();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     const int shown = m.refreshes();
+    EXPECT_GT(shown, 0);  // measured on showing, before any sweep
     sweep();
     EXPECT_GT(m.refreshes(), shown);
     // Row 0 is the frequency, row 9 the duty cycle; the right channel is a flat line.
@@ -124,10 +125,9 @@ TEST_F(RemoteControlTest, TheMeasurementsWindowMeasuresOnlyWhileShown) {
     EXPECT_EQ(m.findChild<QLabel*>("overload1")->text(), "");
 
     Send(":DISP:WIND:CLOSE MEASUREMENT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isVisible(); }, 2000));
-    const int hidden = m.refreshes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->measurements() == nullptr; }, 2000));
     sweep();
-    EXPECT_EQ(m.refreshes(), hidden);
+    EXPECT_EQ(Query(":SYST:ERR?"), "0,\"No error\"");
 }
 
 TEST(RemoteArguments, PortsAndAddresses) {
