@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {

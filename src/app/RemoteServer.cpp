@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
@@ -142,15 +143,18 @@ void RemoteServer::Serve(Client* client) {
         const qint64 unsent = socket->bytesToWrite();
         if (unsent >= kMaxUnsentBytes) return;  // bytesWritten brings it back
         bool read = false;
-        if (!session.Waiting() && session.Buffered() < static_cast<size_t>(kReadChunk) &&
-            socket->bytesAvailable() > 0) {
+        // More is read only once what was read has run; the framer bounds a line by itself.
+        if (!session.Waiting() && !session.HasWork() && socket->bytesAvailable() > 0) {
             const QByteArray bytes = socket->read(kReadChunk);
             session.Receive(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
             client->lastActive = ++activity_;
             read = !bytes.isEmpty();
         }
         const qint64 budget = std::min(kMaxUnsentBytes - unsent, kAnswerBytesPerTurn);
-        runCommand_([&] { session.Run(static_cast<size_t>(budget)); });
+        // A turn of commands is short, so that a client asking for much (pictures, blocks)
+        // leaves the window and the other clients their turns.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+        runCommand_([&] { session.Run(static_cast<size_t>(budget), until); });
         const std::string out = session.TakeOutput();
         if (!out.empty()) socket->write(out.data(), static_cast<qint64>(out.size()));
         if (session.InBlock())

@@ -146,7 +146,7 @@ bool Scopeform::RemoteWantedAtStart() const {
 }
 
 void Scopeform::SetRemoteFromMenu(bool on) {
-    windowSettings_["remote.enabled"] = on ? "1" : "0";
+    windowSettings_["remote.enabled"] = std::string(1, on ? '1' : '0');
     if (!on) {
         StopRemote();
         return;

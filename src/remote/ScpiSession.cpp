@@ -572,8 +572,11 @@ void ScpiSession::EndMessage() {
     inMessage_ = false;
 }
 
-void ScpiSession::Run(size_t outputBudget) {
-    while (output_.size() < outputBudget) {
+void ScpiSession::Run(size_t outputBudget,
+                      std::optional<std::chrono::steady_clock::time_point> until) {
+    until_ = until;
+    ranOne_ = false;
+    while (output_.size() < outputBudget && !OutOfTime()) {
         if (waiting_ && !FinishWait()) return;
         if (!inMessage_) {
             std::optional<ScpiFramer::Message> m = framer_.Next();
@@ -596,8 +599,13 @@ void ScpiSession::Run(size_t outputBudget) {
     }
 }
 
+bool ScpiSession::OutOfTime() const {
+    return ranOne_ && until_ && std::chrono::steady_clock::now() >= *until_;
+}
+
 void ScpiSession::RunMessage() {
     while (nextUnit_ < units_.size()) {
+        if (OutOfTime()) return;  // the rest of the line in the next turn
         const std::string text = std::move(units_[nextUnit_]);
         ++nextUnit_;
         Unit unit;
@@ -611,6 +619,7 @@ void ScpiSession::RunMessage() {
             continue;
         }
         RunUnit(unit);
+        ranOne_ = true;
         if (waiting_ && !FinishWait()) return;
     }
     EndMessage();

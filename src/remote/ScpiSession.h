@@ -4,6 +4,7 @@
 // responses. Plain C++ with no sockets: the app feeds it bytes and sends what it answers.
 // Used on the UI thread only, between sweeps.
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -65,10 +66,12 @@ class ScpiSession {
 
     // Bytes from the client; nothing runs until Run().
     void Receive(std::string_view bytes) { framer_.Append(bytes); }
-    // Runs the waiting messages until one waits for an operation (*WAI, *OPC?) or the responses
-    // not yet taken reach `outputBudget` bytes. Call again after a sweep (to finish a wait) and
-    // once the output has been sent.
-    void Run(size_t outputBudget = SIZE_MAX);
+    // Runs the waiting messages until one waits for an operation (*WAI, *OPC?), the responses
+    // not yet taken reach `outputBudget` bytes, or (after at least one command) `until` has
+    // passed. Call again after a sweep (to finish a wait), once the output has been sent, and
+    // while HasWork().
+    void Run(size_t outputBudget = SIZE_MAX,
+             std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
     // A block that never ended: dropped with -160, so the client is heard again.
     void DropUnfinished();
 
@@ -103,6 +106,7 @@ class ScpiSession {
 
   private:
     void RunMessage();
+    bool OutOfTime() const;
     bool RunUnit(const Unit& unit);
     bool FinishWait();
     void EndMessage();
@@ -121,6 +125,8 @@ class ScpiSession {
     // The header path that a header without a leading colon continues from.
     std::vector<std::string> path_;
     bool waiting_ = false;
+    std::optional<std::chrono::steady_clock::time_point> until_;
+    bool ranOne_ = false;
     std::optional<std::string> waitReply_;
     bool waitSetsOpc_ = false;
 };

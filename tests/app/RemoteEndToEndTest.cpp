@@ -93,7 +93,9 @@ TEST_F(RemoteEndToEnd, ALabScriptDrivesTheTestSignalOverLoopback) {
 
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start("python3",
+    // Debian's own Python, where python3-pyvisa is installed (another python3 may come first
+    // on the PATH).
+    client.start("/usr/bin/python3",
                  {QM_TESTS_DIR "/app/remote_client.py", QString::number(port), QM_VERSION});
     ASSERT_TRUE(client.waitForStarted(5000)) << "needs python3";
     const bool finished = client.waitForFinished(60000);

@@ -144,7 +144,7 @@ check(raw_query(raw, ":SYST:ERR?") == '0,"No error"', "each client has its own e
 # A client that asks and never reads does not hold the instrument up.
 hog = socket.create_connection(("127.0.0.1", PORT))
 hog.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-hog.sendall(b":DISP:DATA? PNG\n" * 200)
+hog.sendall(b":WAV:FORM ASC;:WAV:DATA?\n" * 400)  # about 10 MB it will not read
 start = time.monotonic()
 for _ in range(5):
     check(inst.query(":ACQ:STAT?") == "STOP", "answered while another client reads nothing")
@@ -156,6 +156,8 @@ digits = int(read_exact(raw, 1))
 png = read_exact(raw, int(read_exact(raw, digits)))
 read_exact(raw, 1)
 check(png.startswith(b"\x89PNG\r\n\x1a\n"), "the block is a PNG file (%d bytes)" % len(png))
+if len(sys.argv) > 3:
+    open(sys.argv[3], "wb").write(png)
 
 inst.write(":DISP:WIND:OPEN MEAS")
 check(inst.query(":SYST:ERR?") == '0,"No error"', "the measurements window opens by name")

@@ -215,6 +215,22 @@ TEST_F(Scpi, OperationCompleteWaitsForTheSingleCapture) {
     EXPECT_EQ(host.calls, std::vector<std::string>{"Single"});
 }
 
+// A turn past its time runs one command more and leaves the rest, in order, for the next turn.
+TEST_F(Scpi, ATurnEndsAfterItsTime) {
+    session.Receive(":WAV:SOUR CHAN2;:WAV:SOUR?;:WAV:SOUR CHAN1\n:WAV:SOUR?\n");
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    session.Run(SIZE_MAX, past);
+    EXPECT_TRUE(session.HasWork());
+    EXPECT_EQ(session.TakeOutput(), "");
+    session.Run(SIZE_MAX, past);
+    session.Run(SIZE_MAX, past);  // the first line is done
+    EXPECT_EQ(session.TakeOutput(), "CHAN2\n");
+    EXPECT_TRUE(session.HasWork());
+    session.Run(SIZE_MAX, past);
+    EXPECT_FALSE(session.HasWork());
+    EXPECT_EQ(session.TakeOutput(), "CHAN1\n");
+}
+
 TEST_F(Scpi, AMessageBoxBecomesAHardwareError) {
     host.runMessage = "Sound input could not be opened.";
     EXPECT_EQ(Send(":RUN;:STOP;:RUN\n"), "");
