@@ -34,7 +34,7 @@ class RemoteControlTest : public ::testing::Test {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
         // Any message box that opens is counted and closed, so the test cannot hang on one.
-        connect(&boxWatch, &QTimer::timeout, [this] {
+        QObject::connect(&boxWatch, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++boxesShown;
                 box->accept();
@@ -49,7 +49,7 @@ class RemoteControlTest : public ::testing::Test {
     void Send(const QByteArray& line) { client.write(line + "\n"); }
     // The next answer line, waiting while the event loop runs; empty after `ms` without one.
     QByteArray Answer(int ms = 3000) {
-        QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
+        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
         return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
     }
     QByteArray Query(const QByteArray& line) {

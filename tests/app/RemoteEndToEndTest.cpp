@@ -106,8 +106,9 @@ TEST_F(RemoteEndToEnd, ALabScriptDrivesTheTestSignalOverLoopback) {
     EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("\ndone")) << output.toStdString();
 
-    // The window still answers its user, and the instrument its clients: Stop on the face.
-    EXPECT_EQ(Query(port, ":ACQ:STAT?"), "RUN");
+    // The window still answers its user, and the instrument its clients: Stop on the face (the
+    // measurements window the script opened goes first; it may lie over the face).
+    EXPECT_EQ(Query(port, ":DISP:WIND:CLOSE MEAS;:ACQ:STAT?"), "RUN");
     for (int attempt = 0; attempt < 10 && Query(port, ":ACQ:STAT?") != "STOP"; ++attempt)
         program.Click(e2e::FaceMiddle("Label4"));
     EXPECT_EQ(Query(port, ":ACQ:STAT?"), "STOP");
