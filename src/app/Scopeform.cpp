@@ -141,12 +141,11 @@ Scopeform::~Scopeform() {
 }
 
 bool Scopeform::RemoteWantedAtStart() const {
-    const auto found = windowSettings_.find("remote.enabled");
-    return found != windowSettings_.end() && found->second == "1";
+    return s_->conf.GetBool("remote.enabled", false);
 }
 
 void Scopeform::SetRemoteFromMenu(bool on) {
-    windowSettings_["remote.enabled"] = std::string(1, on ? '1' : '0');
+    s_->conf.SetBool("remote.enabled", on);
     if (!on) {
         StopRemote();
         return;
@@ -220,12 +219,12 @@ void Scopeform::BuildInstrumentMenu() {
                                      logger_->Mirror();
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(this); }});
-    instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
-                                [this] { return new MeasurementsWindow(*s_); });
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
+                                [this] { return new MeasurementsWindow(*s_); });
     instruments_->menu()->addSeparator();
     remoteAction_ = instruments_->menu()->addAction(
         QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));

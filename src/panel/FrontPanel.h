@@ -56,11 +56,16 @@ class FrontPanel {
     void Startup();
     // The panel as on a first start, in memory only: capture stops, every setting of the face
     // takes its first-start value and its lamps and captions follow, and one sweep redraws the
-    // held buffer. No settings file is read or written; the held buffer, the snapshot memories
-    // and the data logger (a window of its own, perhaps logging) keep what they have.
+    // held buffer. No settings file is read or written; the held buffer, the snapshot memories,
+    // the data logger (a window of its own, perhaps logging) and what qm7104.conf holds for the
+    // other windows keep what they have.
     void ResetToFirstStart();
     // Start-up reads this settings file instead of the user's; an empty path reads none.
     void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
+
+    // Writes qm7104.conf beside the settings file, as Off does.
+    // False when it could not be written or there is no settings path.
+    bool SaveConf();
 
     // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
     void Click(std::string_view control);

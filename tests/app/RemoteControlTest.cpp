@@ -3,8 +3,10 @@
 // never open a message box.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/InstrumentMenu.h"
 #include "app/MeasurementsWindow.h"
 #include "app/RemoteControl.h"
 #include "app/RemoteServer.h"
@@ -128,6 +131,24 @@ TEST_F(RemoteControlTest, TheMeasurementsWindowFollowsEachSweepWhileOpen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->measurements() == nullptr; }, 2000));
     sweep();
     EXPECT_EQ(Query(":SYST:ERR?"), "0,\"No error\"");
+}
+
+// The instrument menu's switch follows the listening state and is kept in qm7104.conf.
+TEST_F(RemoteControlTest, TheMenuSwitchIsRemembered) {
+    QAction* onOff = window->instruments().menu()->findChild<QAction*>("remoteControl");
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_TRUE(onOff->isChecked());  // listening since SetUp
+    onOff->trigger();
+    EXPECT_FALSE(window->remote().Listening());
+    EXPECT_FALSE(window->state().conf.GetBool("remote.enabled", true));
+    EXPECT_FALSE(window->RemoteWantedAtStart());
+    onOff->trigger();
+    EXPECT_TRUE(window->state().conf.GetBool("remote.enabled", false));
+    EXPECT_TRUE(window->RemoteWantedAtStart());
+    // Port 5025 may be taken on this machine: then a message says so and the switch is off.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->remote().Listening() || boxesShown == 1; }, 2000));
+    EXPECT_EQ(onOff->isChecked(), window->remote().Listening());
 }
 
 TEST(RemoteArguments, PortsAndAddresses) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panel/SettingsFile.h"
+#include "platform/ConfFile.h"
 #include "support/FakeCaptureCommands.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeWindowHost.h"
@@ -122,6 +123,7 @@ TEST_F(FrontPanelTest, ResetToFirstStartKeepsTheBufferAndWritesNothing) {
         front.Click(control);
     s.samples[10] = 1234;
     s.snapshot2[3] = 77;
+    s.conf.SetString("spectrum.size", "4096");
     s.running = 1;
     view.Text1.text = "typed title";
     ASSERT_NE(FormatSettings(s), firstSettings);
@@ -138,6 +140,7 @@ TEST_F(FrontPanelTest, ResetToFirstStartKeepsTheBufferAndWritesNothing) {
     EXPECT_EQ(view.Text1.text, first.Text1.text);
     EXPECT_EQ(s.samples[10], 1234);
     EXPECT_EQ(s.snapshot2[3], 77);
+    EXPECT_EQ(s.conf.GetString("spectrum.size", ""), "4096");
     EXPECT_EQ(s.settingsPath, DefaultSettingsPath());
     EXPECT_EQ(Sweeps(), sweepsBefore + 1);
     EXPECT_FALSE(fs::exists(DefaultSettingsPath()));
@@ -760,6 +763,17 @@ TEST_F(FrontPanelTest, OffWhenStoppedSavesAndCloses) {
     EXPECT_EQ(TempFolder::ReadAll(DefaultSettingsPath()), JoinSettingsLines(lines));
     EXPECT_EQ(capture.inputsClosed, 1);
     EXPECT_EQ(window.closed, 1);
+}
+
+TEST_F(FrontPanelTest, ConfBesideTheSettingsIsReadAtStartupAndWrittenAtOff) {
+    const std::string conf = ConfPathBeside(DefaultSettingsPath());
+    fs::create_directories(fs::path(conf).parent_path());
+    TempFolder::WriteAll(conf, "input = tone.monitor\nlater.window = 3\n");
+    Start();
+    EXPECT_EQ(s.conf.GetString("input", ""), "tone.monitor");
+    s.conf.SetString("input", "alsa:USB,0");
+    front.Click("Label44");
+    EXPECT_EQ(TempFolder::ReadAll(conf), "input = alsa:USB,0\nlater.window = 3\n");
 }
 
 TEST_F(FrontPanelTest, OffClosesEvenWhenTheFileCannotBeWritten) {
