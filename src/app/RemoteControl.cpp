@@ -5,6 +5,7 @@
 #include "app/CaptureHost.h"
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
+#include "help/PanelGuide.h"
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
@@ -150,8 +151,8 @@ int RemoteControl::CurrentInput() {
 }
 
 void RemoteControl::SelectInput(int number) {
-    // As the chooser: the number Start opens next.
-    parts_.state.deviceId = number;
+    // As the chooser does it: the number Start opens next.
+    ChooseDevice(parts_.state.deviceId, number, static_cast<int>(InputNames().size()));
 }
 
 const ScopeState& RemoteControl::State() {

@@ -151,6 +151,18 @@ TEST_F(RemoteControlTest, TheMenuSwitchIsRemembered) {
     EXPECT_EQ(onOff->isChecked(), window->remote().Listening());
 }
 
+TEST_F(RemoteControlTest, TheTitleSaysSoWhenNotOnLoopback) {
+    EXPECT_EQ(window->windowTitle(), "QM-7104");
+    ASSERT_TRUE(window->StartRemote("0.0.0.0", 0));
+    const quint16 port = window->remote().server().port();
+    EXPECT_EQ(window->windowTitle(),
+              QString("QM-7104 (remote control on 0.0.0.0 port %1)").arg(port));
+    ASSERT_TRUE(window->StartRemote("127.0.0.1", 0));
+    EXPECT_EQ(window->windowTitle(), "QM-7104");
+    window->StopRemote();
+    EXPECT_FALSE(window->remote().Listening());
+}
+
 TEST(RemoteArguments, PortsAndAddresses) {
     const struct {
         QStringList args;
