@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/BodeBench.h"
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
+#include "app/RoutedMessageBox.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -28,8 +30,11 @@
 #include "platform/sound/SoundFile.h"
 #include "storage/DisplayStorage.h"
 
+class QAction;
 class QLabel;
 class LoggerPanel;
+class MeasurementsWindow;
+class RemoteControl;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -55,10 +60,24 @@ class Scopeform : public QWidget, private WindowHost {
     LoggerPanel& loggerPanel() { return *logger_; }
     // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
     InstrumentMenu& instruments() { return *instruments_; }
+    // The network analyzer, which runs with its window closed too (the remote control).
+    BodeBench& bode() { return *bode_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
     DisplayStorage& storage() { return storage_; }
+    // The measurements window while it is open, or null.
+    MeasurementsWindow* measurements() const;
+    RemoteControl& remote() { return *remote_; }
+
+    // Remote control over SCPI on address:port; the title names the address when it is not
+    // loopback. False when it cannot listen (remoteError() says why).
+    bool StartRemote(const QString& address, quint16 port);
+    void StopRemote();
+    QString remoteError() const;
+    // Whether the user left remote control on (the instrument menu's choice, kept in
+    // qm7104.conf); the program then listens on loopback, port 5025, from the start.
+    bool RemoteWantedAtStart() const;
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -91,7 +110,9 @@ class Scopeform : public QWidget, private WindowHost {
     // The cursor background the sweep keeps: the screen without its cursor lines.
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
-    QtMessageBox messages_{this};
+    QtMessageBox messageBoxes_{this};
+    // Every command's message boxes; a remote command's are kept for its client instead.
+    RoutedMessageBox messages_{messageBoxes_};
     // The one file dialog every file command shares, so the last path is offered again.
     QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
@@ -103,6 +124,9 @@ class Scopeform : public QWidget, private WindowHost {
                             printer_, clipboard_, imageEncoder_, soundFiles_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
+    std::unique_ptr<RemoteControl> remote_;
+    QAction* remoteAction_ = nullptr;  // the instrument menu's remote-control switch
+    void SetRemoteFromMenu(bool on);
     QImage face_;
 
     template <typename W, typename Field>
@@ -127,6 +151,8 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
+    // Before the menu, after the capture: a running sweep hands the capture back as it goes.
+    std::unique_ptr<BodeBench> bode_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.
     std::unique_ptr<InstrumentMenu> instruments_;
 };
