@@ -19,6 +19,7 @@
 #include "core/ScopeState.h"
 #include "engine/Capture.h"
 #include "engine/CaptureCommands.h"
+#include "engine/InputChoice.h"
 #include "engine/Sweep.h"
 #include "platform/InputRing.h"
 #include "platform/MessageBox.h"
@@ -64,6 +65,9 @@ class CaptureHost : public QObject, public CaptureCommands {
     // The input devices' display names, listed afresh; an entry's index is the deviceId that
     // Start opens. A window that lets the user choose calls it each time it shows the list.
     std::vector<std::string> InputDeviceNames();
+    // The same listing with what each device is; the chosen input's number follows it (see
+    // FollowChosenInput). Every window that shows the inputs lists through here.
+    InputListing ListInputs(bool adopt = true);
     SoundInput& soundInput() { return *input_; }
     // The continuous input the analysers read: every frame the device delivers, buffers or not.
     const InputRing& continuousInput() const { return ring_; }
@@ -84,6 +88,7 @@ class CaptureHost : public QObject, public CaptureCommands {
     void Resume();
     void ArmWatchdog();
 
+    ScopeState& s_;
     // Declared before the input: it outlives every device that writes into it.
     InputRing ring_{kContinuousFrames};
     std::unique_ptr<SoundInput> input_;

@@ -19,7 +19,6 @@
 #include "panel/ReadoutsJson.h"
 #include "storage/DisplayFile.h"
 #include "storage/DisplayStorage.h"
-#include "storage/SoundFile.h"
 
 namespace {
 
@@ -290,7 +289,8 @@ std::string RenderUsage() {
            "  -V, --version      show the version and exit\n";
 }
 
-RenderResult RunRender(const RenderOptions& options, Screen& screen, RealFft* fft) {
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds,
+                       RealFft* fft) {
     RenderResult result;
     std::string& error = result.error;
 
@@ -323,7 +323,7 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, RealFft* ff
         }
     } else {
         const int64_t start = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
-        sound = ReadSoundFile(options.input, start, kMaxCaptureFrames);
+        sound = sounds.Read(options.input, start, kMaxCaptureFrames);
         if (!sound.ok()) {
             error = "cannot load " + Quoted(options.input) + ": " + sound.error;
             return result;
@@ -384,7 +384,7 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, RealFft* ff
         constexpr int64_t kChunkFrames = 1 << 18;
         int64_t at = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
         for (;;) {
-            const SoundFileFrames chunk = ReadSoundFile(options.input, at, kChunkFrames);
+            const SoundFileFrames chunk = sounds.Read(options.input, at, kChunkFrames);
             if (!chunk.ok()) {
                 error = "cannot load " + Quoted(options.input) + ": " + chunk.error;
                 return result;

@@ -12,6 +12,7 @@
 #include "core/Image.h"
 #include "engine/Sweep.h"
 #include "platform/Fft.h"
+#include "platform/SoundFileReader.h"
 
 inline constexpr const char* kRenderProgram = "qm7104-render";
 // More sweeps than this gain nothing: autorange settles in a few dozen.
@@ -57,4 +58,5 @@ struct RenderResult {
 // buffer from the input as a load or a capture would and runs the sweep the number of times
 // asked. Nothing outside the screen is touched, and no settings file is written. The spectrum
 // needs the transform.
-RenderResult RunRender(const RenderOptions& options, Screen& screen, RealFft* fft = nullptr);
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds,
+                       RealFft* fft = nullptr);

@@ -20,6 +20,7 @@
 #include "platform/fft/FftwRealFft.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/sound/SoundFile.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     QtSurface picture1;
     QtSurface picture3;
     Screen screen{picture1, picture3};
+    SndfileReader sounds;
     FftwRealFft fft;
-    const RenderResult result = RunRender(options, screen, &fft);
+    const RenderResult result = RunRender(options, screen, sounds, &fft);
     if (!result.error.empty()) return Fail(result.error, kFailure);
 
     if (!options.png.empty()) {
