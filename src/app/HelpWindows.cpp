@@ -49,6 +49,9 @@ void HelpWindows::ShowPanelGuide() {
 }
 
 void HelpWindows::ShowTopics() {
-    if (!topics_) topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
+    if (!topics_) {
+        topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
+        topics_->SetPrintDialogs(files_, messages_);
+    }
     Raise(topics_);
 }

@@ -104,6 +104,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
             command();
         },
         printer_, clipboard_);
+    help_->SetPrintDialogs(dlgfile_, messages_);
     logic_.SetHelpHost(help_.get());
     logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
     screenView_->setImageSource([this] { return &picture1_.image(); });

@@ -678,8 +678,12 @@ void FrontPanel::Off() {
         return;
     }
     s_.settingsPath = DefaultSettingsPath();
-    // A settings file that cannot be written must not keep the instrument from switching off.
-    (void)WriteSettingsFile(s_);
+    // A settings file that cannot be written must not keep the instrument from switching off,
+    // but the user hears of it before the window goes.
+    if (std::string why; !WriteSettingsFile(s_, &why))
+        messages_.show("The settings could not be saved to " + s_.settingsPath + ":\n" + why +
+                           ".\nThe panel settings of this session are not kept.",
+                       "", MessageIcon::Warning);
     capture_.CloseInput();
     window_.CloseWindow();
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -173,6 +174,10 @@ TEST_F(DisplayStorageWindowTest, PngIsTheCopyImageAndAWavFileLoadsBack) {
     EXPECT_GT(ScreenYellow(), 200);
 }
 
+bool SystemHasPrinter() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 // Where the printout's picture lies on a page rendered at 72 dots per inch: a rectangle of
 // screen units around the screen's centre, which is the printable area's centre.
 QRect PagePixels(const QRectF& paint, double x1, double y1, double x2, double y2) {
@@ -184,7 +189,7 @@ QRect PagePixels(const QRectF& paint, double x1, double y1, double x2, double y2
 }
 
 TEST_F(DisplayStorageWindowTest, PlotWithoutAPrinterWritesThePageAsAPdf) {
-    if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
+    if (SystemHasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
     if (!RunTool("pdftoppm", {"-v"})) GTEST_SKIP() << "needs poppler-utils";
     Sine();
     Click("Label55");  // Grid on, for the grey lines
@@ -230,7 +235,7 @@ TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
     Click("Label55");
     const QImage before = window->screenSurface().image().copy();
     const auto samples = window->state().samples;
-    if (!window->printer().hasPrinter()) {
+    if (!SystemHasPrinter()) {
         AnswerDialog({}, {});
         Click("Label49");
     }
@@ -242,7 +247,7 @@ TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
 }
 
 TEST_F(DisplayStorageWindowTest, ABufferFinishedDuringAStorageDialogWaitsForTheCommand) {
-    if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
+    if (SystemHasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
     Click("Label1");  // Start
     ASSERT_TRUE(input->IsOpen());
     QSignalSpy swept(&window->capture(), &CaptureHost::swept);
