@@ -34,9 +34,10 @@ std::string OfferedPath(const std::string& last, const std::string& filter) {
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     if (nameStart == last.size()) return last;  // a folder
     const std::size_t dot = last.rfind('.');
-    // A leading point makes a hidden name, not an extension.
-    const bool hasExtension = dot != std::string::npos && dot > nameStart;
-    return (hasExtension ? last.substr(0, dot) : last) + ext;
+    // A leading point makes a hidden name, not an extension. A name without one is offered as
+    // it is: a display file may be saved under a bare name, and loaded again by it.
+    if (dot == std::string::npos || dot <= nameStart) return last;
+    return last.substr(0, dot) + ext;
 }
 
 std::optional<std::string> NameToWrite(const std::string& chosen, const std::string& ext,

@@ -32,7 +32,7 @@ class FileDialog {
 std::string FilterExtension(const std::string& filter);
 
 // The path a dialog for filter offers when last was chosen before: last with its extension
-// replaced by the filter's (or given it, when its name has none). "test1.csv" in a dialog for
+// replaced by the filter's; a name without an extension as it is. "test1.csv" in a dialog for
 // "*.odf" is offered as "test1.odf".
 std::string OfferedPath(const std::string& last, const std::string& filter);
 

@@ -150,6 +150,8 @@ bool QtPrinter::endDocument() {
 }
 
 bool QtPrinter::beginExternalDocument() {
+    // A printer that went away leaves Qt writing a PDF to no file: nothing would be printed.
+    if (printer_->outputFormat() == QPrinter::PdfFormat && pdf_.empty()) return false;
     return BeginPdf();
 }
 
