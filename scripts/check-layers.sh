@@ -2,8 +2,9 @@
 # Fails when a source folder includes one of ours that sits above it. Layers, bottom up:
 #   core < platform (interfaces) < engine < storage | logger | help | analysis | generator
 #        < panel < remote < app
-# platform/qt and platform/audio implement the interfaces and may include the logic below panel;
-# the subsystems between engine and panel sit side by side and never include each other.
+# platform/qt, platform/audio and platform/fft implement the interfaces and may include the logic
+# below panel; the subsystems between engine and panel sit side by side and never include each
+# other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ allowed() { # $1 = folder of the including file
     case "$1" in
         core) echo "core" ;;
         platform) echo "core platform" ;;
-        platform/qt | platform/audio) echo "core platform engine" ;;
+        platform/qt | platform/audio | platform/fft) echo "core platform engine" ;;
         engine) echo "core platform engine" ;;
         storage) echo "core platform engine storage" ;;
         logger) echo "core platform engine logger" ;;
@@ -29,17 +30,18 @@ status=0
 while IFS= read -r file; do
     rel=${file#src/}
     folder=${rel%/*}
-    case "$folder" in platform/qt* | platform/audio*) ;; *) folder=${folder%%/*} ;; esac
+    case "$folder" in platform/qt* | platform/audio* | platform/fft*) ;; *) folder=${folder%%/*} ;; esac
     ok=" $(allowed "$folder") "
     while IFS= read -r line; do
         target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$line")
         top=${target%%/*}
         [ "$top" = "$target" ] && continue # a file beside it
-        # platform/qt and platform/audio count as platform for the folders that may use them.
+        # platform/qt, platform/audio and platform/fft count as platform for the folders that may
+        # use them.
         layer=$top
         if [ "$top" = platform ]; then
-            case "$target" in platform/qt/* | platform/audio/*)
-                case "$folder" in platform/qt | platform/audio | app) continue ;; esac
+            case "$target" in platform/qt/* | platform/audio/* | platform/fft/*)
+                case "$folder" in platform/qt | platform/audio | platform/fft | app) continue ;; esac
                 echo "$file: $target (implementations of the platform belong to the app)"
                 status=1; continue ;;
             esac

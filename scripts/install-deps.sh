@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     # Sound-server input, sound files and their rate conversion.
     libpulse-dev libsndfile1-dev libsamplerate0-dev
+    # The spectrum analyser's transform (single precision).
+    libfftw3-dev
     # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
     pulseaudio pulseaudio-utils poppler-utils
     # The installed-tree test checks the menu entry and the software-centre description.
@@ -19,6 +21,8 @@ packages=(
     # End-to-end tests take pictures of the real windows with import.
     imagemagick
     xvfb xauth x11-utils xdotool sox
+    # A window manager for the end-to-end test that closes windows as a desktop closes them.
+    openbox
     # The face's lettering; without them the status line falls back to a wider font.
     fonts-urw-base35 fonts-dejavu-core
     "$@"

@@ -55,6 +55,8 @@ ClickArea::ClickArea(const FaceControl& control, QWidget* parent)
     Place(this, control);
     setCursor(Qt::PointingHandCursor);
     setToolTip(Name(control.text));
+    // The right button on a control is the control's, never the face's instrument menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void ClickArea::mousePressEvent(QMouseEvent* e) {
@@ -110,6 +112,8 @@ ScreenView::ScreenView(const FaceControl& control, QWidget* parent) : QWidget(pa
     Place(this, control);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The right button moves cursor 2 over the screen.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void ScreenView::setImageSource(std::function<const QImage*()> source) {

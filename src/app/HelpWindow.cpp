@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/FacePainter.h"
+#include "app/InstrumentWindow.h"
 #include "app/RichTextView.h"
 #include "help/RichText.h"
 #include "platform/Clipboard.h"
@@ -59,6 +60,11 @@ HelpWindow::HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* pr
     mnuPrint_->setObjectName("mnuPrint");
     mnuColor_ = menuBar()->addAction(QString::fromStdString(view_.mnuColor));
     mnuColor_->setObjectName("mnuColor");
+    // Closes without a window manager too.
+    QAction* close = menuBar()->addAction("Close");
+    close->setObjectName("mnuClose");
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    CloseOnEscape(this);
     // The hidden menu is the text's right-click menu.
     mnupopup_ = new QMenu("popup", this);
     mnupopup_->setObjectName("mnupopup");

@@ -39,12 +39,22 @@ HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::strin
           QCoreApplication::applicationDirPath().toStdString(), SourceHelpFolder()))) {}
 
 HelpWindows::~HelpWindows() {
+    ending_ = true;
     delete guide_.data();
     delete topics_.data();
 }
 
+void HelpWindows::ReportClosing(QWidget* window) {
+    QObject::connect(window, &QObject::destroyed, [this] {
+        if (!ending_ && onClosed_) onClosed_();
+    });
+}
+
 void HelpWindows::ShowPanelGuide() {
-    if (!guide_) guide_ = new PanelGuideWindow(deviceId_, deviceNames_, *this, runCommand_);
+    if (!guide_) {
+        guide_ = new PanelGuideWindow(deviceId_, deviceNames_, *this, runCommand_);
+        ReportClosing(guide_);
+    }
     Raise(guide_);
 }
 
@@ -52,6 +62,7 @@ void HelpWindows::ShowTopics() {
     if (!topics_) {
         topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
         topics_->SetPrintDialogs(files_, messages_);
+        ReportClosing(topics_);
     }
     Raise(topics_);
 }

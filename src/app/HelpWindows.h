@@ -38,11 +38,15 @@ class HelpWindows : public HelpHost {
     PanelGuideWindow* guide() const { return guide_; }
     HelpWindow* topics() const { return topics_; }
     HelpViewerFlags& flags() { return flags_; }
+    // Called after either window has closed (the face takes the focus back).
+    void setOnWindowClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
     // Where the topics are read from (tests point it elsewhere).
     void setFolder(std::string folder) { folder_ = std::move(folder); }
     const std::string& folder() const { return folder_; }
 
   private:
+    void ReportClosing(QWidget* window);
+
     int32_t& deviceId_;
     std::function<std::vector<std::string>()> deviceNames_;
     PanelGuideWindow::Command runCommand_;
@@ -54,4 +58,6 @@ class HelpWindows : public HelpHost {
     std::string folder_;
     QPointer<PanelGuideWindow> guide_;
     QPointer<HelpWindow> topics_;
+    std::function<void()> onClosed_;
+    bool ending_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "app/FacePainter.h"
 #include "app/GuidePicture.h"
+#include "app/InstrumentWindow.h"
 
 namespace {
 
@@ -102,6 +103,11 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
     setup->setObjectName("mnuSetup");
     QAction* more = menuBar()->addAction("More Help");
     more->setObjectName("mnuHelp2");
+    // Closes without a window manager too.
+    QAction* close = menuBar()->addAction("Close");
+    close->setObjectName("mnuClose");
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    CloseOnEscape(this);
     connect(setup, &QAction::triggered, this, &PanelGuideWindow::ShowChooser);
     connect(more, &QAction::triggered, this, [this] { help_.ShowTopics(); });
     connect(command1_, &QPushButton::clicked, frame1_, &QWidget::hide);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,13 +82,15 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
       logic_(*s_, panel_, screen_, messages_, *this, *capture_) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
-    // A skinned face without a frame, and no task bar button of its own.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    // A skinned face without a frame, but an ordinary window with its own taskbar entry: the
+    // program's main window, which the windows beside it never take down with them.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
     logic_.SetStorage(&storage_);
     logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
+    logger_->setContextMenuPolicy(Qt::PreventContextMenu);
     // The right button on Save or Load opens it.
     logic_.SetLoggerPanel(logger_);
     // Logger commands and their dialogs hold the capture back like the face's commands.
@@ -106,7 +109,9 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         printer_, clipboard_);
     help_->SetPrintDialogs(dlgfile_, messages_);
     logic_.SetHelpHost(help_.get());
+    help_->setOnWindowClosed([this] { TakeFocusBack(); });
     logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
+    BuildInstrumentMenu();
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
@@ -116,6 +121,37 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
 
 Scopeform::~Scopeform() {
     qApp->removeEventFilter(this);
+    instruments_.reset();
+}
+
+void Scopeform::BuildInstrumentMenu() {
+    WindowSettings settings{
+        [this](const std::string& key) -> std::optional<std::string> {
+            const auto found = windowSettings_.find(key);
+            if (found == windowSettings_.end()) return std::nullopt;
+            return found->second;
+        },
+        [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
+    instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
+    instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
+    // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
+    instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
+                            {.open =
+                                 [this] {
+                                     CaptureHost::CommandGuard guard(*capture_);
+                                     logger_->OpenFromLoad();
+                                 },
+                             .close =
+                                 [this] {
+                                     CaptureHost::CommandGuard guard(*capture_);
+                                     logger_->logger().Exit();
+                                     logger_->Mirror();
+                                 },
+                             .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
+                            {.open = [this] { help_->ShowPanelGuide(); },
+                             .close = [this] { help_->guide()->close(); },
+                             .isOpen = [this] { return help_->guide() != nullptr; }});
 }
 
 void Scopeform::BuildFace() {
@@ -170,6 +206,7 @@ void Scopeform::BuildFace() {
             case FaceKind::Button: {
                 auto* button = new QPushButton(Str(c.text), parentOf(c));
                 button->setObjectName(Str(c.name));
+                button->setContextMenuPolicy(Qt::PreventContextMenu);
                 button->setGeometry(PixelGeometry(c.rect));
                 const QString name = Str(c.name);
                 connect(button, &QPushButton::clicked, this, [this, name] { OnClick(name); });
@@ -185,6 +222,7 @@ void Scopeform::BuildFace() {
                     "QGroupBox::title { subcontrol-origin: padding; left: 6px; top: 1px;"
                     " color: #1e1e1e; font-weight: bold; font-size: 11px; }");
                 frame->hide();
+                frame->setContextMenuPolicy(Qt::PreventContextMenu);
                 frames.push_back({c.name, frame});
                 frame1_ = frame;
                 break;
@@ -247,7 +285,21 @@ void Scopeform::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), face_);
 }
 
+void Scopeform::TakeFocusBack() {
+    if (!isVisible()) return;
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
+    // A panel over the face that hides with the focus inside would hand it on to the next
+    // control, the title line, with its whole text selected: the next key typed would replace
+    // the title. The face takes it instead.
+    if (e->type() == QEvent::Hide && (watched == logger_ || watched == frame1_)) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && static_cast<QWidget*>(watched)->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         // A key the focused control ignores travels on to its parents; it was heard already.
@@ -300,13 +352,31 @@ void Scopeform::Minimize() {
     showMinimized();
 }
 
-// Closed from outside (the window system's close) or by Off: the program ends, whatever other
-// window of it is open. Only Off saves the settings.
+// The free area of the face: the controls, the screen and the panels over the face keep their
+// own right button.
+void Scopeform::contextMenuEvent(QContextMenuEvent* e) {
+    instruments_->Popup(e->globalPos());
+}
+
+// Off ends the program, and so does the window manager's close, which switches off as Off does
+// (a capture stops, the settings are saved). Other windows of the program close on their own.
 void Scopeform::closeEvent(QCloseEvent* e) {
+    if (!switchedOff_) {
+        CaptureHost::CommandGuard guard(*capture_);
+        closingFromOutside_ = true;
+        logic_.CloseFromOutside();
+        closingFromOutside_ = false;
+    }
+    if (!switchedOff_) {
+        e->ignore();
+        return;
+    }
     QWidget::closeEvent(e);
     QCoreApplication::quit();
 }
 
 void Scopeform::CloseWindow() {
-    close();
+    switchedOff_ = true;
+    // From inside closeEvent the close under way goes on; a second one would be dropped.
+    if (!closingFromOutside_) close();
 }

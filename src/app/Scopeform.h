@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
+#include "app/InstrumentMenu.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -51,6 +53,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtSurface& screenSurface() { return picture1_; }
     HelpWindows& help() { return *help_; }
     LoggerPanel& loggerPanel() { return *logger_; }
+    // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
+    InstrumentMenu& instruments() { return *instruments_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
@@ -63,11 +67,15 @@ class Scopeform : public QWidget, private WindowHost {
   protected:
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidget* parent);
     void BuildFace();
+    void BuildInstrumentMenu();
+    // After a window or panel beside the face closes: the face is active and has the keys.
+    void TakeFocusBack();
     void Minimize() override;
     void CloseWindow() override;
     void OnClick(const QString& control);
@@ -90,8 +98,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
-                            imageEncoder_};
+    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
+                            messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;
@@ -112,6 +120,14 @@ class Scopeform : public QWidget, private WindowHost {
 
     // The key event last seen and where, so that a key travelling up to the parents after the
     // focused control ignored it is handled once.
+    // Off has run to its end; closing now ends the program.
+    bool switchedOff_ = false;
+    bool closingFromOutside_ = false;
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
+
+    // Settings of the windows beside the face, kept for the run.
+    std::map<std::string, std::string> windowSettings_;
+    // Last, so it goes first: the instrument windows it closes may still use the rest.
+    std::unique_ptr<InstrumentMenu> instruments_;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <clocale>
 
@@ -8,6 +9,16 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("QM-7104");
+    // The taskbar finds the program's menu entry and icon by this name; the icon is also set on
+    // the windows for desktops that read it from there.
+    QGuiApplication::setDesktopFileName("org.qm7104.QM7104");
+    QIcon icon;
+    icon.addFile(":/icons/qm7104-48.png");
+    icon.addFile(":/icons/qm7104-128.png");
+    QApplication::setWindowIcon(icon);
+    // Only the face ends the program (by Off or by closing it); closing Help or an instrument
+    // window never does, whichever window is left.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Qt adopts the user's locale for the C library too; files keep the point whatever it is,
     // and only the face shows the user's decimal separator.
     std::setlocale(LC_NUMERIC, "C");

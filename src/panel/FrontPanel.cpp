@@ -11,6 +11,7 @@
 #include "engine/Frequency.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
+#include "platform/ConfFile.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void FrontPanel::Startup() {
     SetStartupDefaults(s_);
     if (startupSettingsPath_) s_.settingsPath = *startupSettingsPath_;
     ReadSettingsFile(s_);
+    (void)ReadConfFile(ConfPathBeside(s_.settingsPath), s_.conf);
     RepairLoadedValues(s_);
     // None of the lamps below reads bufferBytes, the V positions or channelCode, so their
     // repairs can all be made before the indicators are set.
@@ -680,12 +682,34 @@ void FrontPanel::Off() {
     s_.settingsPath = DefaultSettingsPath();
     // A settings file that cannot be written must not keep the instrument from switching off,
     // but the user hears of it before the window goes.
-    if (std::string why; !WriteSettingsFile(s_, &why))
-        messages_.show("The settings could not be saved to " + s_.settingsPath + ":\n" + why +
+    std::string failed;
+    std::string why;
+    if (!WriteSettingsFile(s_, &why))
+        failed = s_.settingsPath;
+    else if (!SaveConf(&why))
+        failed = ConfPathBeside(s_.settingsPath);
+    if (!failed.empty())
+        messages_.show("The settings could not be saved to " + failed + ":\n" + why +
                            ".\nThe panel settings of this session are not kept.",
                        "", MessageIcon::Warning);
     capture_.CloseInput();
     window_.CloseWindow();
+}
+
+bool FrontPanel::SaveConf(std::string* why) {
+    const std::string path = ConfPathBeside(s_.settingsPath);
+    if (path.empty()) {
+        if (why != nullptr) *why = "no file name was given";
+        return false;
+    }
+    return WriteConfFile(path, s_.conf, why);
+}
+
+void FrontPanel::CloseFromOutside() {
+    // Closing the window is asking to switch off; a capture in progress is no reason to refuse
+    // and lose the panel's settings.
+    if (s_.running == 1) StopCapture();
+    Off();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ class WindowHost {
   public:
     virtual ~WindowHost() = default;
     virtual void Minimize() = 0;
-    // Unload the main window, which ends the program.
+    // Unload the main window, which ends the program (Off's last step).
     virtual void CloseWindow() = 0;
 };
 
@@ -57,6 +57,10 @@ class FrontPanel {
     // Start-up reads this settings file instead of the user's; an empty path reads none.
     void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
 
+    // Writes qm7104.conf beside the settings file, as Off does.
+    // False when it could not be written or there is no settings path, with the reason in why.
+    bool SaveConf(std::string* why = nullptr);
+
     // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
     void Click(std::string_view control);
     // A MouseDown area with its button (1 left, 2 right, other buttons do nothing).
@@ -71,6 +75,10 @@ class FrontPanel {
     // the window's left and top edges move (twips), or nothing.
     void TitleStripDown(double x, double y);
     std::optional<TwipsOffset> TitleStripMove(int buttons, double x, double y);
+
+    // The face closed from outside (the window manager's close button): a running capture stops
+    // as Stop stops it, then the instrument switches off as Off does, settings saved.
+    void CloseFromOutside();
 
     // Where the Help command shows the panel guide; nothing until it is set.
     void SetHelpHost(HelpHost* help) { help_ = help; }

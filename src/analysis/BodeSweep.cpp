@@ -1,0 +1,311 @@
+#include "analysis/BodeSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/ToneDetector.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr size_t kWriteChunk = 2048;
+
+size_t Frames(double seconds) {
+    return static_cast<size_t>(std::ceil(seconds * BodeSweep::kSampleRate));
+}
+
+}  // namespace
+
+void BodeProbe(float* out, size_t frames, double amplitude) {
+    uint32_t state = 0x9E3779B9u;
+    for (size_t i = 0; i < frames; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double u = static_cast<double>(state) / 4294967295.0 * 2.0 - 1.0;
+        out[i] = static_cast<float>(amplitude * u);
+    }
+}
+
+namespace {
+
+float Dot(const float* a, const float* b, size_t n) {
+    // Four sums, so the compiler may keep them in one vector register.
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        s0 += a[j] * b[j];
+        s1 += a[j + 1] * b[j + 1];
+        s2 += a[j + 2] * b[j + 2];
+        s3 += a[j + 3] * b[j + 3];
+    }
+    for (; j < n; ++j) s0 += a[j] * b[j];
+    return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace
+
+void ProbeFinder::Reset(const float* probe, size_t probeFrames) {
+    probe_ = probe;
+    frames_ = probeFrames;
+    probeEnergy_ = 0.0;
+    for (size_t j = 0; j < probeFrames; ++j) probeEnergy_ += double(probe[j]) * probe[j];
+    next_ = 0;
+    windowEnergy_ = 0.0;
+    best_ = 0;
+    bestRho_ = 0.0;
+    bestC_ = 0.0;
+}
+
+void ProbeFinder::Scan(const float* x, size_t have) {
+    if (frames_ == 0 || !(probeEnergy_ > 0.0)) return;
+    for (; next_ + frames_ <= have; ++next_) {
+        // The window's energy slides along with the lag.
+        if (next_ == 0) {
+            windowEnergy_ = 0.0;
+            for (size_t j = 0; j < frames_; ++j) windowEnergy_ += double(x[j]) * x[j];
+        } else {
+            const double out = x[next_ - 1], in = x[next_ + frames_ - 1];
+            windowEnergy_ = std::max(0.0, windowEnergy_ - out * out + in * in);
+        }
+        const double c = std::fabs(Dot(x + next_, probe_, frames_));
+        const double rho = windowEnergy_ > 0.0 ? c / std::sqrt(probeEnergy_ * windowEnergy_) : 0.0;
+        if (rho > bestRho_) {
+            bestRho_ = rho;
+            best_ = next_;
+            bestC_ = c;
+        }
+    }
+}
+
+std::optional<size_t> ProbeFinder::Found(const float* x, size_t settledLags) const {
+    if (bestRho_ < kMinCorrelation || next_ < best_ + settledLags) return std::nullopt;
+    // A quarter of the peak, or well clear of the correlation's noise where the peak is weak.
+    const double noise = 1.0 / (bestRho_ * std::sqrt(static_cast<double>(frames_)));
+    const double threshold = std::max(kOnsetFraction, 5.0 * noise) * bestC_;
+    const size_t from = best_ > kOnsetLags ? best_ - kOnsetLags : 0;
+    for (size_t lag = from; lag < best_; ++lag)
+        if (std::fabs(Dot(x + lag, probe_, frames_)) >= threshold) return lag;
+    return best_;
+}
+
+std::optional<size_t> FindProbe(const float* x, size_t count, const float* probe,
+                                size_t probeFrames) {
+    ProbeFinder finder;
+    finder.Reset(probe, probeFrames);
+    finder.Scan(x, count);
+    return finder.Found(x, 0);
+}
+
+BodeSweep::BodeSweep(BodeOutput& output, BodeInput& input) : output_(output), input_(input) {}
+
+bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
+    if (state_ == BodeState::Run) {
+        error = "A sweep is running.";
+        return false;
+    }
+    error = CheckBodeSettings(settings);
+    if (!error.empty()) return false;
+    if (!input_.Begin(error)) return false;
+    if (!output_.Begin(error)) {
+        input_.End();
+        return false;
+    }
+    settings_ = settings;
+    frequencies_ = BodeFrequencies(settings.startHz, settings.stopHz, settings.pointsPerDecade);
+    points_.clear();
+    points_.reserve(frequencies_.size());
+    amplitude_ = std::pow(10.0, settings.levelDbfs / 20.0);
+    probe_.resize(kProbeFrames);
+    BodeProbe(probe_.data(), kProbeFrames, amplitude_);
+    writeBlock_.resize(2 * kWriteChunk);
+    search_.resize(kSearchFrames + kProbeFrames);
+    scratch_.resize(kSearchFrames + kProbeFrames);
+    size_t longest = 0;
+    for (double f : frequencies_)
+        longest = std::max(longest, Frames(kBlockPeriods / f) + 2 + kBlockFrames);
+    left_.resize(longest);
+    right_.resize(longest);
+    message_.clear();
+    reschedules_ = 0;
+    written_ = 0;
+    state_ = BodeState::Run;
+    Schedule();
+    Advance();
+    return true;
+}
+
+void BodeSweep::Schedule() {
+    // From the next frame to be written: silence, the probe, silence, then every point still to
+    // measure, each tone continuing the phase of the one before so no step excites the circuit.
+    probeFound_ = false;
+    searchFrom_ = input_.FramesWritten();
+    searchHave_ = 0;
+    finder_.Reset(probe_.data(), kProbeFrames);
+    firstScheduled_ = points_.size();
+    underrunsAtSchedule_ = output_.Underruns();
+    probeStart_ = written_ + kGapFrames;
+    uint64_t at = probeStart_ + kProbeFrames + kGapFrames;
+    double phase = 0.0;
+    segments_.clear();
+    for (size_t i = points_.size(); i < frequencies_.size(); ++i) {
+        const double hz = frequencies_[i];
+        Segment s;
+        s.hz = hz;
+        s.start = at;
+        s.settle = std::max(kSettleFrames, Frames(kSettlePeriods / hz));
+        // Whole periods, so the detector takes each block nearly whole.
+        const double periods = std::max(kBlockPeriods, std::ceil(kBlockFrames * hz / kSampleRate));
+        s.block = Frames(periods / hz) + 1;
+        s.phase0 = phase;
+        segments_.push_back(s);
+        const size_t length = s.settle + s.block * static_cast<size_t>(settings_.averages);
+        phase = std::fmod(phase + hz * static_cast<double>(length) / kSampleRate, 1.0);
+        at += length;
+    }
+    timelineEnd_ = at;
+}
+
+void BodeSweep::Render(float* out, uint64_t first, size_t frames) const {
+    for (size_t i = 0; i < frames; ++i) {
+        const uint64_t k = first + i;
+        double v = 0.0;
+        if (k >= probeStart_ && k < probeStart_ + kProbeFrames) {
+            v = probe_[k - probeStart_];
+        } else if (!segments_.empty() && k >= segments_.front().start) {
+            // The segment holding k (segments are few; a binary search keeps it cheap anyway).
+            auto it = std::upper_bound(segments_.begin(), segments_.end(), k,
+                                       [](uint64_t f, const Segment& s) { return f < s.start; });
+            const Segment& s = *(it - 1);
+            const uint64_t d = k - s.start;
+            const double cycles = s.phase0 + s.hz * static_cast<double>(d) / kSampleRate;
+            double gain = 1.0;
+            if (k >= timelineEnd_) {
+                // The last tone fades out rather than stopping with a click.
+                const uint64_t past = k - timelineEnd_;
+                gain = past < kFadeFrames ? 1.0 - static_cast<double>(past) / kFadeFrames : 0.0;
+            }
+            if (gain > 0.0)
+                v = gain * amplitude_ * std::cos(kTwoPi * (cycles - std::floor(cycles)));
+        }
+        out[2 * i] = static_cast<float>(v);
+        out[2 * i + 1] = static_cast<float>(v);
+    }
+}
+
+void BodeSweep::WriteOutput() {
+    for (size_t n = output_.Writable(); n > 0; n = output_.Writable()) {
+        const size_t chunk = std::min(n, kWriteChunk);
+        Render(writeBlock_.data(), written_, chunk);
+        output_.Write(writeBlock_.data(), chunk);
+        written_ += chunk;
+    }
+}
+
+void BodeSweep::SearchProbe() {
+    const uint64_t have = input_.FramesWritten();
+    const size_t want = search_.size();
+    const size_t upTo =
+        static_cast<size_t>(std::min<uint64_t>(have > searchFrom_ ? have - searchFrom_ : 0, want));
+    if (upTo > searchHave_) {
+        if (!input_.Read(searchFrom_ + searchHave_, upTo - searchHave_,
+                         search_.data() + searchHave_, scratch_.data())) {
+            Finish(BodeState::Aborted, "The input fell behind while the latency was measured.");
+            return;
+        }
+        searchHave_ = upTo;
+    }
+    finder_.Scan(search_.data(), searchHave_);
+    if (const auto lag = finder_.Found(search_.data(), searchHave_ >= want ? 0 : kGapFrames / 2)) {
+        probeFound_ = true;
+        latency_ = static_cast<int64_t>(searchFrom_ + *lag) - static_cast<int64_t>(probeStart_);
+        return;
+    }
+    if (searchHave_ >= want)
+        Finish(BodeState::Aborted,
+               "No signal came back at the input: check the connections, the input and the "
+               "output.");
+}
+
+bool BodeSweep::MeasureNext() {
+    const Segment& s = segments_[points_.size() - firstScheduled_];
+    const size_t blocks = static_cast<size_t>(settings_.averages);
+    const int64_t firstOut = static_cast<int64_t>(s.start + s.settle);
+    const int64_t first = firstOut + latency_;
+    const uint64_t last = static_cast<uint64_t>(first) + s.block * blocks;
+    if (first < 0 || input_.FramesWritten() < last) return false;
+
+    const double cps = s.hz / kSampleRate;
+    std::complex<double> sum = 0.0;
+    bool overload = false;
+    for (size_t b = 0; b < blocks; ++b) {
+        const uint64_t from = static_cast<uint64_t>(first) + b * s.block;
+        if (!input_.Read(from, s.block, left_.data(), right_.data())) {
+            Finish(BodeState::Aborted, "The input fell behind the sweep.");
+            return false;
+        }
+        const ToneFit l = FitTone(left_.data(), s.block, cps);
+        overload = overload || l.overload;
+        std::complex<double> h = 0.0;
+        if (settings_.mode == BodeMode::Reference) {
+            const ToneFit r = FitTone(right_.data(), s.block, cps);
+            overload = overload || r.overload;
+            if (l.amplitude > 0.0) h = r.phasor / l.phasor;
+        } else {
+            // What was played at the block's first frame: amplitude · cos(2π · cycles).
+            const double cycles =
+                s.phase0 + s.hz * static_cast<double>(s.settle + b * s.block) / kSampleRate;
+            const double theta = kTwoPi * (cycles - std::floor(cycles));
+            h = l.phasor / std::polar(amplitude_, theta);
+        }
+        sum += h;
+    }
+    const std::complex<double> h = sum / static_cast<double>(blocks);
+    BodePoint p;
+    p.hz = s.hz;
+    p.gainDb = PhasorGainDb(h);
+    p.phaseDeg = PhasorPhaseDeg(h);
+    p.overload = overload;
+    if (settings_.mode == BodeMode::Generator && settings_.useCalibration) {
+        if (const auto cal = InterpolateResponse(calibration_, s.hz)) {
+            p.gainDb -= cal->gainDb;
+            p.phaseDeg = std::remainder(p.phaseDeg - cal->phaseDeg, 360.0);
+        }
+    }
+    points_.push_back(p);
+    return true;
+}
+
+void BodeSweep::Advance() {
+    if (state_ != BodeState::Run) return;
+    if (output_.Underruns() != underrunsAtSchedule_) {
+        // The output ran dry: everything after the gap is late by an unknown amount. Start the
+        // points still to measure afresh, behind a new probe.
+        if (++reschedules_ > kMaxReschedules) {
+            Finish(BodeState::Aborted, "The output kept running dry.");
+            return;
+        }
+        Schedule();
+    }
+    WriteOutput();
+    if (!probeFound_) {
+        SearchProbe();
+        if (!probeFound_) return;
+    }
+    while (state_ == BodeState::Run && points_.size() < frequencies_.size() && MeasureNext()) {
+    }
+    if (state_ == BodeState::Run && points_.size() == frequencies_.size())
+        Finish(BodeState::Done, {});
+}
+
+void BodeSweep::Abort() {
+    if (state_ == BodeState::Run) Finish(BodeState::Aborted, {});
+}
+
+void BodeSweep::Finish(BodeState state, std::string message) {
+    output_.End();
+    input_.End();
+    state_ = state;
+    message_ = std::move(message);
+}

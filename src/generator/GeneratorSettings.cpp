@@ -1,0 +1,76 @@
+#include "generator/GeneratorSettings.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+struct NamedWaveform {
+    Waveform waveform;
+    std::string_view name;
+};
+constexpr NamedWaveform kNames[] = {
+    {Waveform::Sine, "SINusoid"},    {Waveform::Square, "SQUare"}, {Waveform::Triangle, "TRIangle"},
+    {Waveform::Sawtooth, "RAMP"},    {Waveform::Pulse, "PULSe"},   {Waveform::Noise, "NOISe"},
+    {Waveform::PinkNoise, "PNOise"}, {Waveform::Sweep, "SWEep"},
+};
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The short form of a mnemonic: its upper-case letters.
+std::string_view ShortForm(std::string_view longForm) {
+    size_t n = 0;
+    while (n < longForm.size() && std::isupper(static_cast<unsigned char>(longForm[n]))) ++n;
+    return longForm.substr(0, n);
+}
+
+bool InRange(double v, double lo, double hi) {
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+}  // namespace
+
+std::string_view WaveformName(Waveform w) {
+    for (const NamedWaveform& n : kNames)
+        if (n.waveform == w) return n.name;
+    return "SINusoid";
+}
+
+std::optional<Waveform> WaveformFromName(std::string_view name) {
+    for (const NamedWaveform& n : kNames)
+        if (EqualNoCase(name, n.name) || EqualNoCase(name, ShortForm(n.name))) return n.waveform;
+    return std::nullopt;
+}
+
+double PeakAmplitude(const ChannelSettings& c) {
+    if (c.waveform == Waveform::Noise || c.waveform == Waveform::PinkNoise)
+        return kNoiseCrest * std::pow(10.0, (c.level - kNoiseLevelOffsetDb) / 20.0);
+    return std::pow(10.0, c.level / 20.0);
+}
+
+std::optional<std::string> CheckChannel(const ChannelSettings& c) {
+    if (!InRange(c.frequency, kMinFrequency, kMaxFrequency) ||
+        !InRange(c.sweepStart, kMinFrequency, kMaxFrequency) ||
+        !InRange(c.sweepStop, kMinFrequency, kMaxFrequency))
+        return "The frequency must be from 0.1 Hz to 22 kHz.";
+    if (!InRange(c.level, kMinLevel, kMaxLevel)) return "The level must be from -140 to 0 dBFS.";
+    if (!InRange(c.offset, -1.0, 1.0)) return "The offset must be within full scale.";
+    if (!InRange(c.duty, kMinDuty, kMaxDuty)) return "The duty cycle must be from 0.1 to 99.9 %.";
+    if (!InRange(c.phase, -kMaxPhase, kMaxPhase))
+        return "The phase must be from -360 to 360 degrees.";
+    if (!InRange(c.sweepTime, kMinSweepTime, kMaxSweepTime))
+        return "The sweep time must be from 0.1 to 3600 s.";
+    // A hair of slack, so that -6.0206 dBFS and an offset of 0.5 still fit.
+    if (PeakAmplitude(c) + std::fabs(c.offset) > 1.0 + 1e-9)
+        return "Level and offset together would pass full scale.";
+    return std::nullopt;
+}
+
+double RoundFrequency(double hz) {
+    return std::round(hz / kFrequencyStep) * kFrequencyStep;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Sound output as the signal generator needs it: the output devices by the names the user reads,
+// and playing what an OutputRing holds on one of them. Called on the UI thread; the device reads
+// the ring on a thread of its own and never waits for its writer: when the ring runs dry it plays
+// silence and counts an underrun.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/OutputRing.h"
+
+class SoundOutput {
+  public:
+    virtual ~SoundOutput() = default;
+
+    // Listed afresh: the system's default output first, then the others, the built-in ones last.
+    virtual std::vector<std::string> ListOutputs() = 0;
+    // Starts playing the ring on the device listed under that name (empty: the system's default).
+    // False when it does not open.
+    virtual bool Play(const std::string& device, OutputRing& ring) = 0;
+    // Stops reading the ring; when it returns the device no longer touches it.
+    virtual void Stop() = 0;
+    // Underruns since Play: times the device found the ring short, or its own buffer ran dry.
+    virtual uint64_t Underruns() const = 0;
+    // Set by the device's thread when the device went away while playing (a sound server that
+    // stopped, a card pulled out); the UI looks at it and stops.
+    virtual bool Lost() const = 0;
+};

@@ -1,0 +1,159 @@
+#include "platform/audio/BuiltInCard.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/Dither.h"
+
+namespace {
+constexpr double kRate = 44100.0;
+constexpr size_t kDelayFrames = BuiltInCard::kLatencyFrames + BuiltInCard::kPeriodFrames;
+
+// Waits while the clock thread may still be using what was just detached: one tick at most,
+// microseconds.
+void WaitWhile(const std::atomic<bool>& inUse) {
+    while (inUse.load()) std::this_thread::yield();
+}
+}  // namespace
+
+double RcLowPass::K() {
+    return std::tan(std::numbers::pi * 1000.0 / kRate);
+}
+
+struct BuiltInCard::State {
+    std::vector<double> delay = std::vector<double>(kDelayFrames * 2, 0.0);
+    size_t delayPos = 0;
+    std::array<float, kPeriodFrames * 2> played{};
+    std::array<int16_t, kPeriodFrames * 2> captured{};
+    RcLowPass rc;
+    Tpdf16 dither{0xCA2D5EEDull};
+};
+
+BuiltInCard& BuiltInCard::Instance() {
+    static BuiltInCard card;
+    return card;
+}
+
+BuiltInCard::BuiltInCard() : state_(std::make_unique<State>()) {}
+
+BuiltInCard::~BuiltInCard() {
+    {
+        std::lock_guard lock(clockMutex_);
+        stopClock_ = true;
+    }
+    clockWake_.notify_all();
+    if (clock_.joinable()) clock_.join();
+}
+
+void BuiltInCard::AttachOutput(OutputRing& ring) {
+    std::lock_guard lock(attachMutex_);
+    underruns_ = 0;
+    ring_.store(&ring);
+    StartClock();
+}
+
+void BuiltInCard::DetachOutput() {
+    std::lock_guard lock(attachMutex_);
+    ring_.store(nullptr);
+    WaitWhile(ringInUse_);
+    StopClockIfIdle();
+}
+
+void BuiltInCard::AttachInput(CaptureBuffer& buffer, BuiltInInput kind) {
+    std::lock_guard lock(attachMutex_);
+    kind_.store(static_cast<int>(kind));
+    buffer_.store(&buffer);
+    StartClock();
+}
+
+void BuiltInCard::DetachInput() {
+    std::lock_guard lock(attachMutex_);
+    buffer_.store(nullptr);
+    WaitWhile(bufferInUse_);
+    StopClockIfIdle();
+}
+
+void BuiltInCard::StartClock() {
+    if (clock_.joinable()) return;
+    stopClock_ = false;
+    clock_ = std::thread([this] { Run(); });
+}
+
+void BuiltInCard::StopClockIfIdle() {
+    if (ring_.load() || buffer_.load() || !clock_.joinable()) return;
+    {
+        std::lock_guard lock(clockMutex_);
+        stopClock_ = true;
+    }
+    clockWake_.notify_all();
+    clock_.join();
+    // A card that starts again starts silent, as after power-up.
+    *state_ = State();
+}
+
+void BuiltInCard::Run() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    uint64_t ticks = 0;
+    std::unique_lock lock(clockMutex_);
+    while (!stopClock_) {
+        ++ticks;
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                        static_cast<double>(ticks * kPeriodFrames) / kRate));
+        if (clockWake_.wait_until(lock, due, [this] { return stopClock_; })) break;
+        lock.unlock();
+        Tick();
+        lock.lock();
+    }
+}
+
+void BuiltInCard::Tick() {
+    State& st = *state_;
+    // What the output plays in this period; silence where it has nothing.
+    ringInUse_.store(true);
+    size_t got = 0;
+    if (OutputRing* ring = ring_.load()) {
+        got = ring->read(st.played.data(), kPeriodFrames);
+        if (got < kPeriodFrames) underruns_.fetch_add(1);
+    }
+    ringInUse_.store(false);
+    for (size_t i = got * 2; i < st.played.size(); ++i) st.played[i] = 0.0f;
+
+    const bool rc = kind_.load() == static_cast<int>(BuiltInInput::RcNetwork);
+    for (size_t i = 0; i < kPeriodFrames; ++i) {
+        double* slot = &st.delay[st.delayPos * 2];
+        // What was played kLatencyFrames ago comes out now.
+        const size_t readPos = (st.delayPos + kDelayFrames - kLatencyFrames) % kDelayFrames;
+        const double left = st.delay[readPos * 2];
+        const double right = st.delay[readPos * 2 + 1];
+        slot[0] = st.played[2 * i];
+        slot[1] = st.played[2 * i + 1];
+        st.delayPos = (st.delayPos + 1) % kDelayFrames;
+        // The network always runs, so its state is settled whichever input listens.
+        const double filtered = st.rc.Step(left);
+        st.captured[2 * i] = st.dither.Convert(left);
+        st.captured[2 * i + 1] = st.dither.Convert(rc ? filtered : right);
+    }
+    frames_.fetch_add(kPeriodFrames);
+
+    bufferInUse_.store(true);
+    if (CaptureBuffer* buffer = buffer_.load())
+        buffer->write(st.captured.data(), st.captured.size());
+    bufferInUse_.store(false);
+}
+
+bool BuiltInInputDevice::start() {
+    if (!attached_) BuiltInCard::Instance().AttachInput(buffer_, kind_);
+    attached_ = true;
+    return true;
+}
+
+void BuiltInInputDevice::reset() {
+    if (!attached_) return;
+    attached_ = false;
+    BuiltInCard::Instance().DetachInput();
+}

@@ -1,0 +1,242 @@
+#include "platform/audio/PulseOutput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The server's buffer ahead of the sound: with the ring's lead this makes about 50 ms.
+constexpr uint32_t kTargetFrames = 662;  // 15 ms
+constexpr uint32_t kRequestFrames = 221;  // asked for in pieces of 5 ms
+constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
+
+// A libpulse context on a threaded main loop. Callbacks run on the loop's thread with its lock
+// held and report through Signal(); the UI thread waits for them with a deadline, without the
+// loop's lock.
+class Connection {
+  public:
+    ~Connection() {
+        if (!loop_) return;
+        pa_threaded_mainloop_stop(loop_);
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    template <typename F>
+    auto Locked(F f) {
+        pa_threaded_mainloop_lock(loop_);
+        struct Unlock {
+            pa_threaded_mainloop* l;
+            ~Unlock() { pa_threaded_mainloop_unlock(l); }
+        } unlock{loop_};
+        return f();
+    }
+
+    template <typename F>
+    bool WaitUntil(Clock::time_point deadline, F done) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            uint64_t seen = changes_;
+            lock.unlock();
+            bool ok = Locked(done);
+            lock.lock();
+            if (ok) return true;
+            if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; }))
+                return false;
+        }
+    }
+
+    bool Connect(Clock::time_point deadline) {
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return false;
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "QM-7104");
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
+        context_ =
+            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "QM-7104", props);
+        pa_proplist_free(props);
+        if (!context_) return false;
+        pa_context_set_state_callback(context_, &Connection::OnContext, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        if (pa_threaded_mainloop_start(loop_) < 0) return false;
+        return WaitUntil(deadline,
+                         [this] {
+                             pa_context_state_t st = pa_context_get_state(context_);
+                             return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
+                         }) &&
+               Locked([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    }
+
+    void Signal() {
+        {
+            std::lock_guard lock(mutex_);
+            ++changes_;
+        }
+        changed_.notify_all();
+    }
+
+    // Set when the server went away.
+    std::atomic<bool> lost{false};
+
+    pa_context* context() { return context_; }
+
+  private:
+    static void OnContext(pa_context* c, void* self) {
+        auto* me = static_cast<Connection*>(self);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c))) me->lost = true;
+        me->Signal();
+    }
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t changes_ = 0;
+};
+
+struct SinkListing {
+    Connection* connection = nullptr;
+    ServerSinks sinks;
+    bool haveServerInfo = false;
+    bool haveSinks = false;
+};
+
+void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
+    auto* l = static_cast<SinkListing*>(self);
+    if (info && info->default_sink_name) l->sinks.defaultSink = info->default_sink_name;
+    l->haveServerInfo = true;
+    l->connection->Signal();
+}
+
+void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self) {
+    auto* l = static_cast<SinkListing*>(self);
+    if (eol != 0 || !info) {
+        l->haveSinks = true;
+        l->connection->Signal();
+        return;
+    }
+    l->sinks.sinks.push_back(
+        {info->name ? info->name : "", info->description ? info->description : ""});
+}
+
+class Playback : public PulsePlayback {
+  public:
+    explicit Playback(OutputRing& ring) : ring_(ring) {}
+    ~Playback() override {
+        if (!stream_) return;
+        connection_.Locked([this] {
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        });
+    }
+
+    bool Open(const std::string& sink, Clock::time_point deadline) {
+        if (!connection_.Connect(deadline)) return false;
+        bool connecting = connection_.Locked([&] {
+            stream_ = pa_stream_new(connection_.context(), "Signal generator", &kSpec, nullptr);
+            if (!stream_) return false;
+            pa_stream_set_state_callback(stream_, &Playback::OnState, this);
+            pa_stream_set_write_callback(stream_, &Playback::OnWrite, this);
+            pa_stream_set_underflow_callback(stream_, &Playback::OnUnderflow, this);
+            const uint32_t frame = static_cast<uint32_t>(pa_frame_size(&kSpec));
+            pa_buffer_attr attr{};
+            attr.maxlength = static_cast<uint32_t>(-1);
+            attr.tlength = kTargetFrames * frame;
+            attr.prebuf = static_cast<uint32_t>(-1);
+            attr.minreq = kRequestFrames * frame;
+            attr.fragsize = static_cast<uint32_t>(-1);
+            return pa_stream_connect_playback(stream_, sink.empty() ? nullptr : sink.c_str(), &attr,
+                                              PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
+        });
+        if (!connecting) return false;
+        connection_.WaitUntil(deadline, [this] {
+            pa_stream_state_t st = pa_stream_get_state(stream_);
+            return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+        });
+        return connection_.Locked(
+            [this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; });
+    }
+
+    uint64_t Underruns() const override { return underruns_.load(); }
+    bool Lost() const override { return lost_.load() || connection_.lost.load(); }
+
+  private:
+    static void OnState(pa_stream* s, void* self) {
+        auto* me = static_cast<Playback*>(self);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) me->lost_ = true;
+        me->connection_.Signal();
+    }
+
+    static void OnUnderflow(pa_stream*, void* self) { static_cast<Playback*>(self)->underruns_++; }
+
+    // The server asks for `bytes`: all of it is written, the ring's frames first, silence after.
+    static void OnWrite(pa_stream* s, size_t bytes, void* self) {
+        auto* me = static_cast<Playback*>(self);
+        while (bytes > 0) {
+            void* data = nullptr;
+            size_t n = bytes;
+            if (pa_stream_begin_write(s, &data, &n) < 0 || !data || n == 0) return;
+            const size_t frames = n / (2 * sizeof(float));
+            if (frames == 0) {
+                pa_stream_cancel_write(s);
+                return;
+            }
+            auto* out = static_cast<float*>(data);
+            const size_t got = me->ring_.read(out, frames);
+            if (got < frames) {
+                std::memset(out + 2 * got, 0, (frames - got) * 2 * sizeof(float));
+                me->underruns_++;
+            }
+            pa_stream_write(s, data, frames * 2 * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+            bytes -= std::min(bytes, frames * 2 * sizeof(float));
+        }
+    }
+
+    OutputRing& ring_;
+    mutable Connection connection_;
+    pa_stream* stream_ = nullptr;
+    std::atomic<uint64_t> underruns_{0};
+    std::atomic<bool> lost_{false};
+};
+
+}  // namespace
+
+std::optional<ServerSinks> ListPulseSinks(std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    SinkListing listing;
+    Connection connection;
+    listing.connection = &connection;
+    if (!connection.Connect(deadline)) return std::nullopt;
+    connection.Locked([&] {
+        if (pa_operation* op =
+                pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))
+            pa_operation_unref(op);
+        if (pa_operation* op =
+                pa_context_get_sink_info_list(connection.context(), &OnSinkInfo, &listing))
+            pa_operation_unref(op);
+    });
+    if (!connection.WaitUntil(deadline,
+                              [&] { return listing.haveServerInfo && listing.haveSinks; }))
+        return std::nullopt;
+    return listing.sinks;
+}
+
+std::unique_ptr<PulsePlayback> OpenPulseSink(const std::string& sink, OutputRing& ring,
+                                             std::chrono::milliseconds limit) {
+    auto playback = std::make_unique<Playback>(ring);
+    if (!playback->Open(sink, Clock::now() + limit)) return nullptr;
+    return playback;
+}

@@ -1,0 +1,232 @@
+// The instrument menu as a user and a remote script reach it: the right button on the face's
+// free area (and only there), the shortcuts, opening and closing by name; and an instrument
+// window built on the common base: a top-level window of its own that Escape and its Close
+// button close, whose place and open state are kept for the next start.
+#include "app/InstrumentMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <map>
+#include <memory>
+
+#include "app/InstrumentWindow.h"
+#include "app/LoggerPanel.h"
+#include "app/Scopeform.h"
+#include "panel/FaceLayout.h"
+#include "support/FakeSoundInput.h"
+
+namespace {
+
+QPoint Middle(std::string_view control) {
+    const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
+    return QPoint(int(r.centerX()), int(r.centerY()));
+}
+
+void Settle() {
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class FaceMenuTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        window = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+        window->Start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window->instruments().menu()->hide();
+        window.reset();
+    }
+
+    // A point of the face with no control over it: a painted legend.
+    QPoint FreePoint() {
+        for (const FaceControl& c : FaceControls()) {
+            if (c.kind != FaceKind::Legend) continue;
+            const QPoint p = Middle(c.name);
+            if (!window->childAt(p)) return p;
+        }
+        ADD_FAILURE() << "no free point on the face";
+        return {};
+    }
+
+    QTemporaryDir config;
+    std::unique_ptr<Scopeform> window;
+};
+
+TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
+    QMenu* menu = window->instruments().menu();
+    struct Case {
+        const char* where;
+        QPoint at;
+        bool opens;
+    } cases[] = {
+        {"free area", FreePoint(), true},
+        {"Save (its right button opens the logger)", Middle("Label47"), false},
+        {"Start", Middle("Label1"), false},
+        {"the screen", Middle("Picture1"), false},
+    };
+    for (const Case& c : cases) {
+        menu->hide();
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, c.at);
+        EXPECT_EQ(menu->isVisible(), c.opens) << c.where;
+    }
+
+    // It lists the windows that exist, each with its shortcut.
+    QStringList entries;
+    for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
+    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1"}));
+}
+
+TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
+    InstrumentMenu& m = window->instruments();
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(window->loggerPanel().isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_NE(window->help().guide(), nullptr);
+    EXPECT_TRUE(window->help().guide()->isVisible());
+    EXPECT_TRUE(m.IsWindowOpen("GUIDE"));
+    window->help().guide()->close();
+    Settle();
+    EXPECT_FALSE(m.IsWindowOpen("GUID"));
+
+    // The menu's own entry does what the shortcut does.
+    ASSERT_TRUE(m.CloseWindow("LOGG"));
+    EXPECT_FALSE(window->loggerPanel().isVisible());
+    m.menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(window->loggerPanel().isVisible());
+}
+
+TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
+    InstrumentMenu& m = window->instruments();
+    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe"}));
+    EXPECT_TRUE(m.OpenWindow("logger"));
+    EXPECT_TRUE(window->loggerPanel().isVisible());
+    EXPECT_TRUE(m.IsWindowOpen("LOGGER"));
+    EXPECT_TRUE(m.CloseWindow("logg"));
+    EXPECT_FALSE(window->loggerPanel().isVisible());
+    EXPECT_TRUE(m.CloseWindow("logg"));  // closing a closed window is no error
+
+    EXPECT_FALSE(m.OpenWindow("SPECtrum"));
+    EXPECT_FALSE(m.CloseWindow("LOG"));
+    EXPECT_FALSE(m.IsWindowOpen("nothing"));
+    EXPECT_FALSE(window->loggerPanel().isVisible());
+    EXPECT_EQ(window->help().guide(), nullptr);
+}
+
+// An instrument window as an instrument builds one: a label and the base's Close button.
+class ProbeWindow : public InstrumentWindow {
+  public:
+    ProbeWindow() : InstrumentWindow("PROBe") {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel("probe"));
+        layout->addWidget(MakeCloseButton());
+    }
+};
+
+class InstrumentWindowTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        face.resize(200, 100);
+        face.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&face));
+        Make();
+    }
+    void Make() {
+        menu = std::make_unique<InstrumentMenu>(
+            &face, WindowSettings{[this](const std::string& key) -> std::optional<std::string> {
+                                      auto it = conf.find(key);
+                                      if (it == conf.end()) return std::nullopt;
+                                      return it->second;
+                                  },
+                                  [this](const std::string& key, const std::string& value) {
+                                      conf[key] = value;
+                                  }});
+        menu->setOnWindowClosed([this] { ++closedCalls; });
+        menu->AddInstrument("PROBe", "Probe", QKeySequence("Ctrl+P"), [this] {
+            ++created;
+            return new ProbeWindow;
+        });
+    }
+    ProbeWindow* Probe() { return static_cast<ProbeWindow*>(menu->window("PROBe")); }
+
+    QWidget face;
+    std::map<std::string, std::string> conf;
+    std::unique_ptr<InstrumentMenu> menu;
+    int created = 0;
+    int closedCalls = 0;
+};
+
+TEST_F(InstrumentWindowTest, OpensAsATopLevelWindowOnceAndEscapeOrCloseClosesOnlyIt) {
+    struct Case {
+        const char* how;
+        std::function<void(ProbeWindow*)> close;
+    } cases[] = {
+        {"Escape", [](ProbeWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"Close button",
+         [](ProbeWindow* w) {
+             QTest::mouseClick(w->findChild<QPushButton*>("Close"), Qt::LeftButton);
+         }},
+        {"remote name", [this](ProbeWindow*) { EXPECT_TRUE(menu->CloseWindow("probe")); }},
+    };
+    for (const Case& c : cases) {
+        created = closedCalls = 0;
+        ASSERT_TRUE(menu->OpenWindow("PROB"));
+        ASSERT_TRUE(menu->OpenWindow("PROBE"));  // raises the open one
+        EXPECT_EQ(created, 1) << c.how;
+        ProbeWindow* w = Probe();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->windowType(), Qt::Window) << "not a tool window: it has a taskbar entry";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.how;
+        EXPECT_EQ(conf["probe.open"], "1");
+
+        c.close(w);
+        Settle();
+        EXPECT_EQ(Probe(), nullptr) << c.how << " did not close it";
+        EXPECT_EQ(conf["probe.open"], "0") << c.how;
+        EXPECT_EQ(closedCalls, 1) << c.how;
+        EXPECT_TRUE(face.isVisible());
+    }
+}
+
+TEST_F(InstrumentWindowTest, PlaceAndOpenStateComeBackAtTheNextStart) {
+    ASSERT_TRUE(menu->OpenWindow("PROBe"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Probe()));
+    Probe()->resize(333, 222);
+    Probe()->move(123, 145);
+    Settle();
+    EXPECT_EQ(conf["probe.geometry"], FormatWindowGeometry({123, 145, 333, 222}));
+
+    // The program ends with the window open: it is not remembered as closed.
+    menu.reset();
+    EXPECT_EQ(conf["probe.open"], "1");
+    Make();
+    menu->RestoreOpenWindows();
+    ASSERT_NE(Probe(), nullptr);
+    EXPECT_EQ(Probe()->size(), QSize(333, 222));
+    EXPECT_EQ(Probe()->pos(), QPoint(123, 145));
+
+    // Closed before the end: not opened at the next start; a place off every screen is not used.
+    Probe()->close();
+    Settle();
+    conf["probe.geometry"] = "-5000,-5000,300,200";
+    menu.reset();
+    Make();
+    menu->RestoreOpenWindows();
+    EXPECT_EQ(Probe(), nullptr);
+    ASSERT_TRUE(menu->OpenWindow("PROBe"));
+    EXPECT_NE(Probe()->pos(), QPoint(-5000, -5000));
+}
+
+}  // namespace

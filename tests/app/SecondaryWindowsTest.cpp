@@ -1,0 +1,132 @@
+// The windows and panels beside the face close on their own, without a window manager, and give
+// the keys back to the face with nothing of the title selected; the face closed from outside
+// switches off as Off does, a running capture stopped and the settings saved.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/HelpWindows.h"
+#include "app/LoggerPanel.h"
+#include "app/Scopeform.h"
+#include "support/FakeSoundInput.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+void Settle() {
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class SecondaryWindowsTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        window = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+        window->Start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        title = window->findChild<QLineEdit*>("Text1");
+        ASSERT_NE(title, nullptr);
+    }
+    void TearDown() override { window.reset(); }
+
+    // The keys are the face's and typing would not replace the title.
+    void ExpectFaceHasTheKeys(const char* after) {
+        EXPECT_TRUE(window->isActiveWindow()) << after;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == window.get() || (focus && window->isAncestorOf(focus)))
+            << after << ": the focus is on "
+            << (focus ? focus->objectName().toStdString() : "nothing");
+        EXPECT_FALSE(title->hasSelectedText())
+            << after << ": " << title->selectedText().toStdString();
+    }
+
+    QTemporaryDir config;
+    std::unique_ptr<Scopeform> window;
+    QLineEdit* title = nullptr;
+};
+
+TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFaceGoesOn) {
+    HelpWindows& help = window->help();
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> close;
+    } cases[] = {
+        {"topics, Escape",
+         [&] {
+             help.ShowTopics();
+             return static_cast<QWidget*>(help.topics());
+         },
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"topics, Close",
+         [&] {
+             help.ShowTopics();
+             return static_cast<QWidget*>(help.topics());
+         },
+         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+        {"guide, Escape",
+         [&] {
+             help.ShowPanelGuide();
+             return static_cast<QWidget*>(help.guide());
+         },
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"guide, Close",
+         [&] {
+             help.ShowPanelGuide();
+             return static_cast<QWidget*>(help.guide());
+         },
+         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = c.open();
+        ASSERT_NE(w, nullptr) << c.what;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.what;
+        c.close(w);
+        Settle();
+        EXPECT_EQ(help.topics(), nullptr) << c.what;
+        EXPECT_EQ(help.guide(), nullptr) << c.what;
+        EXPECT_TRUE(window->isVisible()) << c.what;
+        ExpectFaceHasTheKeys(c.what);
+    }
+}
+
+TEST_F(SecondaryWindowsTest, LoggerExitGivesTheKeysBackWithoutSelectingTheTitle) {
+    LoggerPanel& logger = window->loggerPanel();
+    logger.OpenFromLoad();
+    ASSERT_TRUE(logger.isVisible());
+    // Typing in one of the logger's boxes, then its Exit button.
+    QTest::mouseClick(logger.findChild<QLineEdit*>("Text32"), Qt::LeftButton);
+    QTest::mouseClick(logger.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    ASSERT_FALSE(logger.isVisible());
+    ExpectFaceHasTheKeys("the logger's Exit");
+    const QString before = title->text();
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(title->text(), before) << "a key typed after Exit changed the title";
+}
+
+TEST_F(SecondaryWindowsTest, ClosingTheFaceFromOutsideStopsTheCaptureAndSavesAsOffDoes) {
+    window->capture().Start();
+    ASSERT_EQ(window->state().running, 1);
+    const QString settings = config.filePath("qm7104/tamrikinit");
+    ASSERT_FALSE(QFile::exists(settings));
+
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(window->state().running, 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QFile::exists(settings)) << "the settings were not saved";
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The real program under a real window manager (openbox on an X server of its own), closed as a
+// user closes windows there: the window manager's close on the Help window leaves the face
+// running; its close on the face ends the program with the settings saved. The face is an
+// ordinary window with the program's icon, so a taskbar lists it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+// openbox on the given display, until the end of the test.
+class WindowManager {
+  public:
+    explicit WindowManager(const QString& display) : display_(display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        wm_.setProcessEnvironment(env);
+        wm_.start("openbox", {"--sm-disable"});
+        if (!wm_.waitForStarted(5000)) return;
+        // Running once it has claimed the screen.
+        for (int i = 0; i < 50; ++i) {
+            if (e2e::RunTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .value_or("")
+                    .contains("window id")) {
+                running_ = true;
+                return;
+            }
+            QThread::msleep(100);
+        }
+    }
+    ~WindowManager() {
+        wm_.terminate();
+        if (!wm_.waitForFinished(3000)) wm_.kill();
+    }
+    bool running() const { return running_; }
+
+    // The window manager's own close, as its Alt+F4 binding gives it: the window is asked to
+    // close (WM_DELETE_WINDOW), nothing is killed.
+    void Close(const QString& window) {
+        e2e::RunTool(display_, "xdotool", {"windowactivate", "--sync", window});
+        QThread::msleep(200);
+        e2e::RunTool(display_, "xdotool", {"key", "--clearmodifiers", "alt+F4"});
+    }
+
+  private:
+    QString display_;
+    QProcess wm_;
+    bool running_ = false;
+};
+
+bool WindowGone(const QString& display, const QString& title) {
+    for (int i = 0; i < 50; ++i) {
+        if (!e2e::RunTool(display, "xdotool", {"search", "--onlyvisible", "--name", title}))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(WindowManagerEndToEnd, ClosingHelpLeavesTheFaceAndClosingTheFaceSavesTheSettings) {
+    e2e::PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
+    if (!e2e::RunTool(display.name(), "xdotool", {"version"})) GTEST_SKIP() << "needs xdotool";
+    WindowManager wm(display.name());
+    if (!wm.running()) GTEST_SKIP() << "needs openbox";
+
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    e2e::Program program(QM_EXECUTABLE, display.name(), config.path());
+    ASSERT_FALSE(program.window.isEmpty()) << "the window did not appear";
+
+    // An ordinary window with the program's icon: what a taskbar lists.
+    const QString type =
+        program.Tool("xprop", {"-id", program.window, "_NET_WM_WINDOW_TYPE"}).value_or("");
+    EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_NORMAL")) << type.toStdString();
+    const QString icon =
+        program.Tool("xprop", {"-id", program.window, "-notype", "_NET_WM_ICON"}).value_or("");
+    EXPECT_TRUE(icon.startsWith("_NET_WM_ICON =")) << "no icon: " << icon.left(80).toStdString();
+    const QString state =
+        program.Tool("xprop", {"-id", program.window, "_NET_WM_STATE"}).value_or("");
+    EXPECT_FALSE(state.contains("SKIP_TASKBAR")) << state.toStdString();
+
+    // The face's Help button shows the panel guide; the window manager closes it.
+    QString help;
+    for (int attempt = 0; attempt < 5 && help.isEmpty(); ++attempt) {
+        program.Click(e2e::FaceMiddle("Label45"));
+        help = e2e::WaitForWindow(display.name(), "^Help$");
+    }
+    ASSERT_FALSE(help.isEmpty()) << "Help did not open";
+    wm.Close(help);
+    EXPECT_TRUE(WindowGone(display.name(), "^Help$")) << "Help did not close";
+    EXPECT_FALSE(program.process.waitForFinished(1000)) << "closing Help ended the program";
+    EXPECT_FALSE(e2e::WaitForWindow(display.name(), "^QM-7104$").isEmpty());
+
+    // The window manager's close on the face switches off as Off does.
+    const QString settings = config.filePath("qm7104/tamrikinit");
+    ASSERT_FALSE(QFile::exists(settings));
+    for (int attempt = 0; attempt < 5 && program.process.state() != QProcess::NotRunning;
+         ++attempt) {
+        wm.Close(program.window);
+        program.process.waitForFinished(2000);
+    }
+    ASSERT_EQ(program.process.state(), QProcess::NotRunning) << "closing the face did not end it";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QFile written(settings);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the settings were not saved";
+    QFile expected(QM_TEST_DATA_DIR "/tamrikinit-first-start");
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected.readAll());
+}
+
+}  // namespace
