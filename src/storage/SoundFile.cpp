@@ -267,7 +267,9 @@ SoundFileFrames ReadOpened(SNDFILE* file, const SF_INFO& info, int64_t start, in
 }
 
 std::string OpenError() {
-    return "it is not a sound file that can be read (" + Trimmed(sf_strerror(nullptr)) + ")";
+    const std::string why =
+        sf_error(nullptr) != SF_ERR_NO_ERROR ? Trimmed(sf_strerror(nullptr)) : "";
+    return "it is not a sound file that can be read" + (why.empty() ? "" : " (" + why + ")");
 }
 
 // libsndfile's view of a file held in memory.

@@ -270,7 +270,11 @@ TEST(NonRegularPaths, EveryReaderAndWriterRefusesThemAtOnceAndFollowsALink) {
             std::string message;
             const double seconds = SecondsTaken([&] { message = op.run(rig, path); },
                                                 kind == Kind::Fifo ? path : std::string());
-            EXPECT_LT(seconds, 1.0) << what;
+            // A link is followed and the work done, which takes what it takes (the renderer
+            // sweeps); only a refusal must be immediate.
+            if (kind != Kind::Link) {
+                EXPECT_LT(seconds, 1.0) << what;
+            }
 
             if (kind == Kind::Link) {
                 EXPECT_EQ(message, "") << what;
