@@ -13,22 +13,15 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/ConfStore.h"
 #include "panel/WindowCatalog.h"
 
 class InstrumentWindow;
 class QMenu;
 class QWidget;
-
-// The second settings file's values as the menu reads and writes them: the face hands in the
-// program's own, tests a map.
-struct WindowSettings {
-    std::function<std::optional<std::string>(const std::string& key)> get;
-    std::function<void(const std::string& key, const std::string& value)> set;
-};
 
 class InstrumentMenu : public QObject, public WindowCatalog {
     Q_OBJECT
@@ -40,8 +33,9 @@ class InstrumentMenu : public QObject, public WindowCatalog {
         std::function<bool()> isOpen;
     };
 
-    // The shortcuts belong to `face`; the windows' places and open state go to `settings`.
-    InstrumentMenu(QWidget* face, WindowSettings settings);
+    // The shortcuts belong to `face`; the windows' places and open state go to `conf` (the
+    // program's qm7104.conf, ScopeState::conf), which Off writes.
+    InstrumentMenu(QWidget* face, ConfStore& conf);
     // Closes the instrument windows still open.
     ~InstrumentMenu() override;
 
@@ -86,7 +80,7 @@ class InstrumentMenu : public QObject, public WindowCatalog {
     void KeepGeometry(const Item& item);
 
     QWidget* face_;
-    WindowSettings settings_;
+    ConfStore& conf_;
     QMenu* menu_;
     std::vector<Item> items_;
     std::function<void()> onClosed_;

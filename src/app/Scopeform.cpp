@@ -1,5 +1,6 @@
 #include "app/Scopeform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -125,14 +126,7 @@ Scopeform::~Scopeform() {
 }
 
 void Scopeform::BuildInstrumentMenu() {
-    WindowSettings settings{
-        [this](const std::string& key) -> std::optional<std::string> {
-            const auto found = windowSettings_.find(key);
-            if (found == windowSettings_.end()) return std::nullopt;
-            return found->second;
-        },
-        [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
-    instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
+    instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
     instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
@@ -148,6 +142,12 @@ void Scopeform::BuildInstrumentMenu() {
                                      logger_->Mirror();
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    // Escape in the logger's panel is its Exit, as in the windows beside the face.
+    auto* escape = new QAction(logger_);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
+    logger_->addAction(escape);
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
@@ -256,6 +256,9 @@ void Scopeform::Start() {
     logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();
+    // The instrument windows open at the last Off open again, where they were.
+    instruments_->RestoreOpenWindows();
+    activateWindow();
 }
 
 void Scopeform::Mirror() {

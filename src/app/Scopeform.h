@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -126,8 +125,6 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
-    // Settings of the windows beside the face, kept for the run.
-    std::map<std::string, std::string> windowSettings_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.
     std::unique_ptr<InstrumentMenu> instruments_;
 };

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <map>
 #include <memory>
 
 #include "app/InstrumentWindow.h"
@@ -143,15 +142,7 @@ class InstrumentWindowTest : public ::testing::Test {
         Make();
     }
     void Make() {
-        menu = std::make_unique<InstrumentMenu>(
-            &face, WindowSettings{[this](const std::string& key) -> std::optional<std::string> {
-                                      auto it = conf.find(key);
-                                      if (it == conf.end()) return std::nullopt;
-                                      return it->second;
-                                  },
-                                  [this](const std::string& key, const std::string& value) {
-                                      conf[key] = value;
-                                  }});
+        menu = std::make_unique<InstrumentMenu>(&face, conf);
         menu->setOnWindowClosed([this] { ++closedCalls; });
         menu->AddInstrument("PROBe", "Probe", QKeySequence("Ctrl+P"), [this] {
             ++created;
@@ -161,7 +152,7 @@ class InstrumentWindowTest : public ::testing::Test {
     ProbeWindow* Probe() { return static_cast<ProbeWindow*>(menu->window("PROBe")); }
 
     QWidget face;
-    std::map<std::string, std::string> conf;
+    ConfStore conf;
     std::unique_ptr<InstrumentMenu> menu;
     int created = 0;
     int closedCalls = 0;
@@ -189,12 +180,12 @@ TEST_F(InstrumentWindowTest, OpensAsATopLevelWindowOnceAndEscapeOrCloseClosesOnl
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->windowType(), Qt::Window) << "not a tool window: it has a taskbar entry";
         ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.how;
-        EXPECT_EQ(conf["probe.open"], "1");
+        EXPECT_EQ(conf.Get("probe.open"), "true");
 
         c.close(w);
         Settle();
         EXPECT_EQ(Probe(), nullptr) << c.how << " did not close it";
-        EXPECT_EQ(conf["probe.open"], "0") << c.how;
+        EXPECT_EQ(conf.Get("probe.open"), "false") << c.how;
         EXPECT_EQ(closedCalls, 1) << c.how;
         EXPECT_TRUE(face.isVisible());
     }
@@ -206,11 +197,11 @@ TEST_F(InstrumentWindowTest, PlaceAndOpenStateComeBackAtTheNextStart) {
     Probe()->resize(333, 222);
     Probe()->move(123, 145);
     Settle();
-    EXPECT_EQ(conf["probe.geometry"], FormatWindowGeometry({123, 145, 333, 222}));
+    EXPECT_EQ(conf.Get("probe.geometry"), FormatWindowGeometry({123, 145, 333, 222}));
 
     // The program ends with the window open: it is not remembered as closed.
     menu.reset();
-    EXPECT_EQ(conf["probe.open"], "1");
+    EXPECT_EQ(conf.Get("probe.open"), "true");
     Make();
     menu->RestoreOpenWindows();
     ASSERT_NE(Probe(), nullptr);
@@ -220,7 +211,7 @@ TEST_F(InstrumentWindowTest, PlaceAndOpenStateComeBackAtTheNextStart) {
     // Closed before the end: not opened at the next start; a place off every screen is not used.
     Probe()->close();
     Settle();
-    conf["probe.geometry"] = "-5000,-5000,300,200";
+    conf.SetString("probe.geometry", "-5000,-5000,300,200");
     menu.reset();
     Make();
     menu->RestoreOpenWindows();
