@@ -2,7 +2,8 @@
 // The instrument menu: one entry per window beside the face (the logger, the panel guide, the
 // instruments), each with its remote name, caption and keyboard shortcut. A right-click on the
 // face's free area shows it, the shortcuts work whenever the face is the active window, and the
-// remote layer opens and closes the same windows by name through WindowCatalog.
+// remote layer opens and closes the same windows by name through WindowCatalog
+// (Scopeform::instruments(): `:DISPlay:WINDow:OPEN <name>`).
 // An entry is either a factory of an InstrumentWindow (the menu creates the window on opening,
 // raises the one already open, and keeps its place and open state in qm7104.conf) or a set of
 // hooks for a window that is made elsewhere (the logger's panel, the guide). See

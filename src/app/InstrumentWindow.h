@@ -10,6 +10,9 @@
 //   2. Add one entry to the face's instrument menu in Scopeform::BuildInstrumentMenu():
 //        instruments_->AddInstrument("SPECtrum", "Spectrum analyzer", QKeySequence("Ctrl+F"),
 //                                    [this] { return new SpectrumWindow(...); });
+//      Shortcuts taken: Ctrl+L (logger), F1 (guide); Ctrl+M, Ctrl+F, Ctrl+G and Ctrl+B are
+//      left for the measurements, spectrum, generator and network analyzer. Keys the title
+//      line uses for editing (Ctrl+A, C, V, X, Z, Y, K, plain letters) would never arrive.
 //      The menu then creates the window when it is opened, from the face's right-click menu,
 //      the shortcut, or `:DISPlay:WINDow:OPEN SPECtrum`, and raises the one already open.
 // The menu keeps the window's place as `<name>.geometry` and whether it was open at Off as

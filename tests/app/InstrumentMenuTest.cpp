@@ -89,9 +89,12 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     InstrumentMenu& m = window->instruments();
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    // Typed where the keys go after start-up: the title line, which must not take them.
+    QWidget* title = window->findChild<QWidget*>("Text1");
+    ASSERT_EQ(QApplication::focusWidget(), title);
+    QTest::keyClick(title, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(window->loggerPanel().isVisible());
-    QTest::keyClick(window.get(), Qt::Key_F1);
+    QTest::keyClick(title, Qt::Key_F1);
     ASSERT_NE(window->help().guide(), nullptr);
     EXPECT_TRUE(window->help().guide()->isVisible());
     EXPECT_TRUE(m.IsWindowOpen("GUIDE"));
