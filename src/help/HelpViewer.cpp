@@ -28,6 +28,16 @@ std::string HelpTopicPath(const std::string& folder, int index) {
     return (std::filesystem::path(folder) / kTopics[index].fileName).string();
 }
 
+RtfDocument DamagedTopicDocument(std::string_view fileName, const std::string& damage) {
+    RtfDocument doc;
+    RtfParagraph paragraph;
+    paragraph.runs.push_back({"The help topic " + std::string(fileName) +
+                                  " cannot be shown: the file is damaged (" + damage + ").",
+                              RtfCharFormat{}});
+    doc.paragraphs.push_back(std::move(paragraph));
+    return doc;
+}
+
 std::string FindHelpFolder(const std::vector<std::string>& candidates) {
     for (const std::string& folder : candidates) {
         std::error_code ec;

@@ -28,6 +28,7 @@
 #include "app/HelpWindow.h"
 #include "app/HelpWindows.h"
 #include "app/Scopeform.h"
+#include "help/RichText.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtPrinter.h"
 #include "support/FakeClipboard.h"
@@ -120,6 +121,31 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     EXPECT_EQ(Menu(window, "mnuPrint")->text(), "Print Topic");
     // The text box stands beside the list after the first resize.
     EXPECT_EQ(window->textBox()->x(), 2975 / 15);
+}
+
+// The Welcome topic is longer than the window: it opens at its heading, not scrolled down.
+TEST_F(TopicViewerTest, TheWelcomeTopicOpensAtItsTop) {
+    Open();
+    QTest::qWait(50);  // let the text box lay the topic out and settle its scroll bar
+    QScrollBar* bar = window->textBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(window->textBox()->textCursor().position(), 0);
+}
+
+// A topic the reader refuses (over its size cap) shows the viewer's message in its place.
+TEST_F(TopicViewerTest, ADamagedTopicSaysSo) {
+    QTemporaryDir folder;
+    QFile big(folder.filePath("Welcome.rtf"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("{\\rtf1 ");
+    big.write(QByteArray(int(kRtfMaxFileBytes), 'a'));
+    big.write("}");
+    big.close();
+    Open(folder.path().toStdString());
+    EXPECT_EQ(Text(),
+              "The help topic Welcome.rtf cannot be shown: the file is damaged (it is larger "
+              "than 1 MiB).");
 }
 
 TEST_F(TopicViewerTest, BackgroundMenuTwice) {
