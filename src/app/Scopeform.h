@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/BodeBench.h"
 #include "app/CaptureHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
@@ -54,6 +55,8 @@ class Scopeform : public QWidget, private WindowHost {
     LoggerPanel& loggerPanel() { return *logger_; }
     // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
     InstrumentMenu& instruments() { return *instruments_; }
+    // The network analyzer, which runs with its window closed too (the remote control).
+    BodeBench& bode() { return *bode_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
@@ -125,6 +128,8 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
+    // Before the menu, after the capture: a running sweep hands the capture back as it goes.
+    std::unique_ptr<BodeBench> bode_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.
     std::unique_ptr<InstrumentMenu> instruments_;
 };

@@ -5,11 +5,12 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 4> kTopics = {{
+constexpr std::array<HelpTopic, 5> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
+    {" Network Analyzer", "BodeHelp.rtf"},
 }};
 
 // A size below zero (a window made very small) is not applied: the control keeps its size.
