@@ -107,7 +107,7 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), 4);
+    ASSERT_EQ(list->count(), int(HelpTopics().size()));
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
     EXPECT_TRUE(list->selectedItems().isEmpty());

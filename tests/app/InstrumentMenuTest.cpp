@@ -84,8 +84,9 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     // It lists the windows that exist, each with its shortcut.
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1",
-                                    "Network analyzer Ctrl+B"}));
+    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Network analyzer Ctrl+B",
+                                    "Measurements Ctrl+M", " ",
+                                    "Remote control (SCPI on port 5025) "}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
@@ -112,7 +113,8 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
-    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe", "BODE"}));
+    EXPECT_EQ(m.WindowNames(),
+              (std::vector<std::string>{"LOGGer", "GUIDe", "BODE", "MEASurement"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));

@@ -115,6 +115,37 @@ TEST_F(FrontPanelTest, FirstStartWithoutSettingsFile) {
     EXPECT_NEAR(s.fftWindow[8192], 1.08f, 1e-5);
 }
 
+TEST_F(FrontPanelTest, ResetToFirstStartKeepsTheBufferAndWritesNothing) {
+    Start();
+    const std::string firstSettings = FormatSettings(s);
+    const PanelView first = view;
+    for (const char* control : {"Label5", "Label34", "Label55", "Label25", "Label41", "Label28"})
+        front.Click(control);
+    s.samples[10] = 1234;
+    s.snapshot2[3] = 77;
+    s.conf.SetString("spectrum.size", "4096");
+    s.running = 1;
+    view.Text1.text = "typed title";
+    ASSERT_NE(FormatSettings(s), firstSettings);
+    const int sweepsBefore = Sweeps();
+
+    front.ResetToFirstStart();
+    EXPECT_EQ(capture.stops, 1);
+    EXPECT_EQ(FormatSettings(s), firstSettings);
+    EXPECT_EQ(ModeLamps(view), ModeLamps(first));
+    for (Color PanelView::*lamp : {&PanelView::Text16, &PanelView::Text10, &PanelView::Text6,
+                                   &PanelView::Text28, &PanelView::Text5})
+        EXPECT_EQ(view.*lamp, first.*lamp);
+    EXPECT_EQ(view.Text20.text, first.Text20.text);
+    EXPECT_EQ(view.Text1.text, first.Text1.text);
+    EXPECT_EQ(s.samples[10], 1234);
+    EXPECT_EQ(s.snapshot2[3], 77);
+    EXPECT_EQ(s.conf.GetString("spectrum.size", ""), "4096");
+    EXPECT_EQ(s.settingsPath, DefaultSettingsPath());
+    EXPECT_EQ(Sweeps(), sweepsBefore + 1);
+    EXPECT_FALSE(fs::exists(DefaultSettingsPath()));
+}
+
 TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
     WriteSettings({{1, "1"},         // zoom
                    {2, "0.015625"},  // gainLeft

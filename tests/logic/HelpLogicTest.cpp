@@ -101,7 +101,7 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 
 TEST(HelpTopics, ListAndFiles) {
     const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 5u);
+    ASSERT_EQ(topics.size(), 6u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
@@ -110,7 +110,9 @@ TEST(HelpTopics, ListAndFiles) {
     // The instruments' topics follow the four of the scope.
     EXPECT_EQ(topics[4].listText, " Network Analyzer");
     EXPECT_EQ(HelpTopicPath("/x", 4), "/x/BodeHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 5), "");
+    EXPECT_EQ(topics[5].listText, " Measurements and Remote Control");
+    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/RemoteHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", 6), "");
     EXPECT_EQ(HelpTopicPath("/x", -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.
@@ -128,7 +130,7 @@ TEST(HelpTopics, ListAndFiles) {
 
 TEST(HelpTopics, TheShippedTopicsRead) {
     const std::string folder = std::string(QM_TEST_DATA_DIR) + "/../../help";
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(HelpTopics().size()); ++i) {
         const std::optional<RtfDocument> doc = ReadRtfFile(HelpTopicPath(folder, i));
         ASSERT_TRUE(doc.has_value()) << i;
         EXPECT_GT(PlainText(*doc).size(), 1000u) << i;
@@ -136,6 +138,9 @@ TEST(HelpTopics, TheShippedTopicsRead) {
     // The test signal is named as the input list names it.
     const std::string interfaces = PlainText(*ReadRtfFile(HelpTopicPath(folder, 2)));
     EXPECT_NE(interfaces.find("QM-7104 test signal"), std::string::npos);
+    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, 5)));
+    for (const char* named : {"--remote", ":MEASure:FREQuency?", "0 dBFS", "----", "OVL"})
+        EXPECT_NE(remote.find(named), std::string::npos) << named;
 }
 
 TEST(PanelGuide, CaptionTable) {
