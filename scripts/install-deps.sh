@@ -16,6 +16,8 @@ packages=(
     libfftw3-dev
     # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
     pulseaudio pulseaudio-utils poppler-utils
+    # The same tests on PipeWire, with its PulseAudio protocol server and a session bus of its own.
+    pipewire pipewire-pulse wireplumber dbus-daemon
     # The installed-tree test checks the menu entry and the software-centre description.
     desktop-file-utils appstream
     # End-to-end tests take pictures of the real windows with import.

@@ -110,7 +110,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     // The help windows: the guide chooses the device that Start opens; the face's Help shows the
     // guide and the logger's Help the topics.
     help_ = std::make_unique<HelpWindows>(
-        s_->deviceId, [this] { return capture_->InputDeviceNames(); },
+        *s_, [this] { return capture_->ListInputs(); },
         [this](const std::function<void()>& command) {
             CaptureHost::CommandGuard guard(*capture_);
             command();
@@ -355,6 +355,8 @@ void Scopeform::Start() {
     activateWindow();
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
+    // deviceId follows the remembered input to the number it has today.
+    capture_->ListInputs(false);
     logger_->Startup();
     if (text1_) text1_->setFocus();
     Mirror();

@@ -27,6 +27,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/sound/SoundFile.h"
 #include "storage/DisplayStorage.h"
 
 class QAction;
@@ -118,8 +119,9 @@ class Scopeform : public QWidget, private WindowHost {
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
-                            messages_, printer_, clipboard_, imageEncoder_};
+    SndfileReader soundFiles_;
+    DisplayStorage storage_{*s_,      panel_,     screen_,       dlgfile_,   messages_,
+                            printer_, clipboard_, imageEncoder_, soundFiles_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     std::unique_ptr<RemoteControl> remote_;

@@ -79,7 +79,11 @@ const FrontPanel::FilterControl FrontPanel::kFilters[] = {
 };
 
 void FrontPanel::Redraw() {
+    const float zoom = s_.zoom;
     doscope(s_, panel_, screen_);
+    // The zoom autorange acts from the next sweep on; while stopped none comes, and the screen
+    // and its ms/div line would keep a timebase the zoom box no longer shows.
+    if (s_.running == 0 && s_.autorange == 1 && s_.zoom != zoom) doscope(s_, panel_, screen_);
 }
 
 // ---------------------------------------------------------------------------------------------

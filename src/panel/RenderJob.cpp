@@ -16,7 +16,6 @@
 #include "platform/Files.h"
 #include "storage/DisplayFile.h"
 #include "storage/DisplayStorage.h"
-#include "storage/SoundFile.h"
 
 namespace {
 
@@ -178,7 +177,7 @@ std::string RenderUsage() {
            "  -V, --version      show the version and exit\n";
 }
 
-RenderResult RunRender(const RenderOptions& options, Screen& screen) {
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds) {
     RenderResult result;
     std::string& error = result.error;
 
@@ -213,7 +212,7 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen) {
         }
     } else {
         const int64_t start = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
-        sound = ReadSoundFile(options.input, start, kMaxCaptureFrames);
+        sound = sounds.Read(options.input, start, kMaxCaptureFrames);
         if (!sound.ok()) {
             error = "cannot load " + Quoted(options.input) + ": " + sound.error;
             return result;

@@ -26,6 +26,7 @@
 #include "support/FakeImageEncoder.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakePrinter.h"
+#include "support/FakeSoundFileReader.h"
 #include "support/FakeSoundInput.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingSurface.h"
@@ -117,7 +118,8 @@ class DisplayStorageTest : public ::testing::Test {
     FakeClipboard clipboard;
     FakeLoggerPanel logger;
     FakeImageEncoder images;
-    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images};
+    FakeSoundFileReader sounds;
+    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images, sounds};
     FrontPanel front{s, view, screen, messages, window, capture};
 };
 
@@ -402,7 +404,7 @@ TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
     // 5000 frames: more than the 4096 that bufferBytes 16384 takes.
     std::vector<int16_t> sound(10000);
     for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i * 3 - 15000);
-    TempFolder::WriteAll(files.file("tone.wav"), FormatWav(sound.data(), 10000));
+    sounds.Add(files.file("tone.wav"), sound);
     s.samples.fill(9);
     dialog.Choose(files.file("tone.wav"), 1);
     front.MouseDown("Label46", 1);
@@ -415,10 +417,11 @@ TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
     EXPECT_EQ(s.redrawSource, 0);
 
     // What is no sound changes nothing.
-    TempFolder::WriteAll(files.file("notes.wav"), "Shopping list:\nmilk\n");
-    TempFolder::WriteAll(files.file("empty.wav"), "");
+    sounds.AddRefused(files.file("notes.wav"), "it is not a sound file");
+    sounds.AddRefused(files.file("empty.wav"), "the file is empty");
+    sounds.Add(files.file("silent.wav"), {});
     const auto before = s.samples;
-    for (const char* name : {"notes.wav", "empty.wav", "missing.flac"}) {
+    for (const char* name : {"notes.wav", "empty.wav", "silent.wav", "missing.flac"}) {
         Forget();
         messages.shown.clear();
         dialog.Choose(files.file(name), 1);
@@ -654,9 +657,11 @@ TEST_F(DisplayStorageTest, ASaveWritesThroughALinkAndNeverMakesAFolder) {
 TEST_F(DisplayStorageTest, ACutSoundFileLoadsWhatItHoldsAndSaysHowMuch) {
     std::vector<int16_t> sound(2 * 4410);  // 0.1 s
     for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i % 2000);
-    const std::string wav = FormatWav(sound.data(), static_cast<int32_t>(sound.size()));
-    // Cut after 1000 frames: the header still says 4410.
-    TempFolder::WriteAll(files.file("cut.wav"), wav.substr(0, 44 + 4000));
+    // Cut after 1000 frames: the header still says 4410 (the reader's own tests make such files).
+    sound.resize(2000);
+    sounds.Add(files.file("cut.wav"), sound);
+    sounds.files[files.file("cut.wav")].endsEarly =
+        "it ends early: it holds 0.023 s of the 0.100 s its header gives";
     s.samples.fill(9);
     dialog.Choose(files.file("cut.wav"), 1);
     front.MouseDown("Label46", 1);
@@ -685,8 +690,7 @@ TEST_F(DisplayStorageTest, AfterALoadShorterThanTheFrequencyWindowFreqShowsNothi
     std::vector<int16_t> sound(2 * 1323);
     for (std::size_t i = 0; i < sound.size(); ++i)
         sound[i] = static_cast<int16_t>(10000 * std::sin(2 * kPi * 300.0 * (i / 2) / 44100));
-    TempFolder::WriteAll(files.file("short.wav"),
-                         FormatWav(sound.data(), static_cast<int32_t>(sound.size())));
+    sounds.Add(files.file("short.wav"), sound);
     dialog.Choose(files.file("short.wav"), 1);
     front.MouseDown("Label46", 1);
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;

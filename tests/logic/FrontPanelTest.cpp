@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TextForms.h"
 #include "panel/SettingsFile.h"
 #include "platform/ConfFile.h"
 #include "support/FakeCaptureCommands.h"
@@ -249,6 +250,24 @@ TEST_F(FrontPanelTest, GainStepsStopAtTheirLimits) {
         EXPECT_EQ(s.*c.gain, c.to) << c.control << " from " << c.from;
         EXPECT_EQ((view.*c.box).text, c.text) << c.control << " from " << c.from;
         EXPECT_EQ(Sweeps() - before, 1) << c.control;
+    }
+}
+
+TEST_F(FrontPanelTest, WhileStoppedTheZoomBoxAndTheMsPerDivLineAgreeUnderAutorange) {
+    Start();
+    // A held 1 kHz buffer: the zoom autorange picks its own timebase whatever the arrows set.
+    for (int n = 0; n < 16384; ++n) {
+        const auto v =
+            static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * 1000 * n / 44100.0)));
+        s.samples[2 * n] = s.samples[2 * n + 1] = v;
+    }
+    front.Click("Label14");  // Auto
+    for (const char* arrow : {"Label13", "Label11", "Label11", "Label13"}) {
+        front.Click(arrow);
+        const std::string line = view.Label8.text;
+        EXPECT_EQ(view.Text19.text, ScreenText(s.zoom)) << arrow;
+        EXPECT_EQ(line, ScreenTextCut(18.310546875 / s.zoom, 4) + " ms/div")
+            << arrow << " with the box at " << view.Text19.text;
     }
 }
 

@@ -179,25 +179,4 @@ TEST(PanelGuide, LeaderRunsFromInsideTheControlToTheCaption) {
     }
 }
 
-TEST(InputChooser, SelectionFollowsDeviceId) {
-    const std::vector<std::string> three = {"A", "B", "C"};
-    struct Case {
-        int32_t deviceId;
-        int selected;
-    };
-    for (const Case c : {Case{1, 1}, Case{0, 0}, Case{2, 2}, Case{-1, -1}, Case{3, -1}}) {
-        const DeviceChoice choice = BuildDeviceChoice(three, c.deviceId);
-        EXPECT_EQ(choice.selected, c.selected) << c.deviceId;
-        EXPECT_EQ(choice.names, three);
-    }
-    EXPECT_EQ(BuildDeviceChoice({}, 0).selected, -1);
-
-    int32_t deviceId = 1;
-    ChooseDevice(deviceId, 2, 3);
-    EXPECT_EQ(deviceId, 2);
-    ChooseDevice(deviceId, 3, 3);  // no such entry
-    ChooseDevice(deviceId, -1, 3);
-    EXPECT_EQ(deviceId, 2);
-}
-
 }  // namespace

@@ -1,7 +1,8 @@
 // Every reader and writer of the program given a path that is not a plain file: a FIFO (which
 // blocks whoever opens it for reading until a writer comes), a device node, a folder, and a
 // symbolic link to a file. Each comes back at once; the first three with the message the others
-// give and nothing changed, the link read or written through while it stays a link.
+// give and nothing changed, the link read or written through while it stays a link. (The sound
+// file reader, which is the platform's, has the same table in its own tests.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,12 +25,12 @@
 #include "panel/Startup.h"
 #include "platform/Files.h"
 #include "storage/DisplayStorage.h"
-#include "storage/WavFile.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileDialog.h"
 #include "support/FakeImageEncoder.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakePrinter.h"
+#include "support/FakeSoundFileReader.h"
 #include "support/RecordingSurface.h"
 #include "support/SettingsLines.h"
 #include "support/TempFolder.h"
@@ -57,11 +58,6 @@ const char* Name(Kind k) {
 
 std::string DataFile(const std::string& name) {
     return std::string(QM_TEST_DATA_DIR) + "/" + name;
-}
-
-std::string SoundBytes() {
-    std::vector<int16_t> v(2000, 100);
-    return FormatWav(v.data(), static_cast<int32_t>(v.size()));
 }
 
 // Makes the thing at path. A device node needs the right to make one; without it a link to
@@ -132,7 +128,8 @@ struct Rig {
     FakePrinter printer;
     FakeClipboard clipboard;
     FakeImageEncoder images;
-    DisplayStorage storage{*s, view, screen, dialog, messages, printer, clipboard, images};
+    FakeSoundFileReader sounds;
+    DisplayStorage storage{*s, view, screen, dialog, messages, printer, clipboard, images, sounds};
     struct NoWindow : WindowHost {
         void Minimize() override {}
         void CloseWindow() override {}
@@ -172,11 +169,6 @@ std::vector<Operation> Operations() {
          TempFolder::ReadAll(DataFile("odf/smallest.odf")),
          [](Rig& r, const std::string& p) {
              r.storage.LoadFile1(p);
-             return Rig::Last(r.messages);
-         }},
-        {"face's Load, sound file", "in.wav", false, SoundBytes(),
-         [](Rig& r, const std::string& p) {
-             r.storage.LoadSoundFile(p);
              return Rig::Last(r.messages);
          }},
         {"face's Save, display file", "out.odf", true, "",
@@ -238,14 +230,7 @@ std::vector<Operation> Operations() {
              RenderOptions o;
              o.input = p;
              o.png = "unused.png";
-             return RunRender(o, r.screen).error;
-         }},
-        {"renderer's input, sound file", "in.wav", false, SoundBytes(),
-         [](Rig& r, const std::string& p) {
-             RenderOptions o;
-             o.input = p;
-             o.png = "unused.png";
-             return RunRender(o, r.screen).error;
+             return RunRender(o, r.screen, r.sounds).error;
          }},
         {"renderer's --settings", "bench", false, settings,
          [](Rig& r, const std::string& p) {
@@ -253,7 +238,7 @@ std::vector<Operation> Operations() {
              o.input = DataFile("odf/smallest.odf");
              o.settings = p;
              o.png = "unused.png";
-             return RunRender(o, r.screen).error;
+             return RunRender(o, r.screen, r.sounds).error;
          }},
     };
 }

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/sound/SoundFile.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     QtSurface picture1;
     QtSurface picture3;
     Screen screen{picture1, picture3};
-    const RenderResult result = RunRender(options, screen);
+    SndfileReader sounds;
+    const RenderResult result = RunRender(options, screen, sounds);
     if (!result.error.empty()) return Fail(result.error, kFailure);
     if (!result.note.empty())
         std::fprintf(stderr, "%s: note: %s\n", kRenderProgram, result.note.c_str());

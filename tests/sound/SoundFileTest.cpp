@@ -1,11 +1,13 @@
-#include "storage/SoundFile.h"
+#include "platform/sound/SoundFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -130,6 +132,29 @@ TEST(SoundFile, ACutFileGivesWhatItHoldsAndSaysSo) {
 
         // The whole file says nothing of the kind.
         EXPECT_EQ(ReadSoundFile(whole, 0, 2 * 44100).endsEarly, "") << c.name;
+    }
+}
+
+// A FIFO, a device or a folder is refused at once, before it is opened (opening a FIFO waits for
+// a writer); a link to a sound file is read through.
+TEST(SoundFile, RefusesWhatIsNotARegularFileAtOnce) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo.wav").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder.file("folder.wav"));
+    Sox("-n -r 44100 -b 16 -c 2 " + folder.file("real.wav") + " synth 0.1 sine 1000");
+    std::filesystem::create_symlink("real.wav", folder.file("link.wav"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder.file("fifo.wav"), "it is not a regular file"},
+        {"/dev/null", "it is not a regular file"},
+        {folder.file("folder.wav"), "it is a folder"},
+        {folder.file("link.wav"), ""},
+    };
+    for (const auto& c : cases) {
+        const SoundFileFrames f = ReadSoundFile(c.path, 0, 100);
+        EXPECT_EQ(f.error, c.reason) << c.path;
     }
 }
 
