@@ -187,7 +187,8 @@ TEST_F(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     const std::vector<std::string> names = host.InputDeviceNames();
     EXPECT_EQ(names, (std::vector<std::string>{"Default input (Monitor of Tone 1 kHz)",
                                                "Monitor of Tone 1 kHz", "Monitor of Tone 440 Hz",
-                                               "QM-7104 test signal"}));
+                                               "QM-7104 test signal", "QM-7104 loopback",
+                                               "QM-7104 RC test network"}));
 
     ExpectTone(Capture(2, 8), 440, "Monitor of Tone 440 Hz");
     panel.Click("Label4");  // Stop

@@ -174,13 +174,13 @@ TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) 
     if (!RunTool("xdotool", {"version"})) GTEST_SKIP() << "needs xdotool";
     if (!RunTool("import", {"-version"})) GTEST_SKIP() << "needs imagemagick";
 
-    // Settings that choose the built-in test signal, the last input in the list.
+    // Settings that choose the built-in test signal, listed before the built-in card's inputs.
     QTemporaryDir config, files;
     ASSERT_TRUE(config.isValid() && files.isValid());
     int32_t testSignal = 0;
     {
         SystemSoundInput inputs;
-        testSignal = inputs.deviceCount() - 1;
+        testSignal = inputs.deviceCount() - 3;
         ASSERT_EQ(inputs.deviceName(testSignal), kTestSignalName);
     }
     auto settings = MakeScopeState();

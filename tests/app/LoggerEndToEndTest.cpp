@@ -180,12 +180,12 @@ TEST(LoggerEndToEnd, LogSaveExportSwitchOffStartAgainAndLoad) {
 
     QTemporaryDir config, files;
     ASSERT_TRUE(config.isValid() && files.isValid());
-    // Settings of a first start that choose the built-in test signal, the last input listed.
+    // Settings of a first start that choose the built-in test signal, before the built-in card.
     {
         SystemSoundInput inputs;
         auto settings = MakeScopeState();
         SetStartupDefaults(*settings);
-        settings->deviceId = inputs.deviceCount() - 1;
+        settings->deviceId = inputs.deviceCount() - 3;
         ASSERT_EQ(inputs.deviceName(settings->deviceId), kTestSignalName);
         ASSERT_TRUE(QDir(config.path()).mkpath("qm7104"));
         QFile file(config.filePath("qm7104/tamrikinit"));

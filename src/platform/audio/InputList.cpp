@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/BuiltInCard.h"
+
 std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& server,
                                        const PortAudioSources& portAudio) {
     std::vector<InputEntry> list;
@@ -27,6 +29,8 @@ std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& serve
             list.push_back({src.name, InputKind::PortAudio, {}, src.index});
     }
     list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1});
+    list.push_back({kLoopbackName, InputKind::Loopback, {}, -1});
+    list.push_back({kRcNetworkName, InputKind::RcNetwork, {}, -1});
     return list;
 }
 

@@ -2,7 +2,8 @@
 // The numbering of the input devices that the chooser lists and Start opens, built from what the
 // machine offers at that moment: 0 is the system's default input, then the sound server's sources
 // by description in the server's order with the monitors of outputs last, then (only when no sound
-// server answers) the ALSA capture devices through PortAudio, and the built-in test signal last.
+// server answers) the ALSA capture devices through PortAudio, then the built-in test signal, and
+// the built-in card's loopback and RC test network last.
 // Plain data, built on the UI thread.
 
 #include <optional>
@@ -36,7 +37,15 @@ struct PortAudioSources {
     std::vector<PortAudioSource> others;
 };
 
-enum class InputKind { ServerDefault, ServerSource, PortAudioDefault, PortAudio, TestSignal };
+enum class InputKind {
+    ServerDefault,
+    ServerSource,
+    PortAudioDefault,
+    PortAudio,
+    TestSignal,
+    Loopback,
+    RcNetwork
+};
 
 struct InputEntry {
     std::string name;  // as listed
