@@ -1,5 +1,7 @@
 #include "app/Scopeform.h"
 
+#include "app/GeneratorWindow.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -13,6 +15,7 @@
 
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
+#include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
 
@@ -131,6 +134,7 @@ void Scopeform::BuildInstrumentMenu() {
             return found->second;
         },
         [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
+    generator_ = std::make_unique<GeneratorHost>(settings, messages_);
     instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
@@ -151,6 +155,8 @@ void Scopeform::BuildInstrumentMenu() {
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
+                                [this] { return new GeneratorWindow(*generator_); });
 }
 
 void Scopeform::BuildFace() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "app/GeneratorHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
 #include "core/PanelView.h"
@@ -55,6 +56,7 @@ class Scopeform : public QWidget, private WindowHost {
     LoggerPanel& loggerPanel() { return *logger_; }
     // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
     InstrumentMenu& instruments() { return *instruments_; }
+    GeneratorHost& generator() { return *generator_; }
     // The one file dialog and printer of the program, shared by every window's commands.
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
@@ -128,6 +130,8 @@ class Scopeform : public QWidget, private WindowHost {
 
     // Settings of the windows beside the face, kept for the run.
     std::map<std::string, std::string> windowSettings_;
+    // The signal generator, with or without its window (the remote control drives it too).
+    std::unique_ptr<GeneratorHost> generator_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.
     std::unique_ptr<InstrumentMenu> instruments_;
 };
