@@ -100,8 +100,8 @@ class Scopeform : public QWidget, private WindowHost {
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_, panel_, screen_, dlgfile_, messages_, printer_, clipboard_,
-                            imageEncoder_};
+    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
+                            messages_, printer_, clipboard_, imageEncoder_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
     QImage face_;

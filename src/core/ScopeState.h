@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Colors.h"
+#include "core/ConfStore.h"
 
 // Sample data is indexed 0 to 32800 (interleaved frames); logger data 1 to 20000.
 inline constexpr int kSampleArraySize = 32801;
@@ -158,6 +159,8 @@ struct ScopeState {
 
     // --- Working values of the main window ---
     std::string settingsPath;
+    // qm7104.conf: every setting beyond the 50 lines, by window ("input", "spectrum.size").
+    ConfStore conf;
     int16_t fileNumber = 0;
     std::string offMessage;
     int16_t dragX = 0;

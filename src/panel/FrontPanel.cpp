@@ -11,6 +11,7 @@
 #include "engine/Frequency.h"
 #include "panel/SettingsFile.h"
 #include "panel/Startup.h"
+#include "platform/ConfFile.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void FrontPanel::Startup() {
     SetStartupDefaults(s_);
     if (startupSettingsPath_) s_.settingsPath = *startupSettingsPath_;
     ReadSettingsFile(s_);
+    (void)ReadConfFile(ConfPathBeside(s_.settingsPath), s_.conf);
     RepairLoadedValues(s_);
     // None of the lamps below reads bufferBytes, the V positions or channelCode, so their
     // repairs can all be made before the indicators are set.
@@ -680,8 +682,14 @@ void FrontPanel::Off() {
     s_.settingsPath = DefaultSettingsPath();
     // A settings file that cannot be written must not keep the instrument from switching off.
     (void)WriteSettingsFile(s_);
+    (void)SaveConf();
     capture_.CloseInput();
     window_.CloseWindow();
+}
+
+bool FrontPanel::SaveConf() {
+    const std::string path = ConfPathBeside(s_.settingsPath);
+    return !path.empty() && WriteConfFile(path, s_.conf);
 }
 
 void FrontPanel::CloseFromOutside() {

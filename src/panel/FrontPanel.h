@@ -57,6 +57,10 @@ class FrontPanel {
     // Start-up reads this settings file instead of the user's; an empty path reads none.
     void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
 
+    // Writes qm7104.conf beside the settings file, as Off does.
+    // False when it could not be written or there is no settings path.
+    bool SaveConf();
+
     // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
     void Click(std::string_view control);
     // A MouseDown area with its button (1 left, 2 right, other buttons do nothing).

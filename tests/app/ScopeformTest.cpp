@@ -401,6 +401,15 @@ TEST_F(ScopeformTest, OffWhenStoppedWritesTheSettingsAndClosesTheWindow) {
     EXPECT_TRUE(file.readLine().startsWith("10\r\n"));
 }
 
+TEST_F(ScopeformTest, ClosingTheFaceFromOutsideSavesTheConfToo) {
+    Open();
+    window->state().conf.SetString("spectrum.size", "2048");
+    window->close();  // the window system's close, not Off
+    QFile conf(config.filePath("qm7104/qm7104.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(conf.readAll().toStdString(), "spectrum.size = 2048\n");
+}
+
 struct StartCase {
     const char* name;
     std::vector<std::pair<int, std::string>> settings;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panel/SettingsFile.h"
+#include "platform/ConfFile.h"
 #include "support/FakeCaptureCommands.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeWindowHost.h"
@@ -731,6 +732,17 @@ TEST_F(FrontPanelTest, OffWhenStoppedSavesAndCloses) {
     EXPECT_EQ(TempFolder::ReadAll(DefaultSettingsPath()), JoinSettingsLines(lines));
     EXPECT_EQ(capture.inputsClosed, 1);
     EXPECT_EQ(window.closed, 1);
+}
+
+TEST_F(FrontPanelTest, ConfBesideTheSettingsIsReadAtStartupAndWrittenAtOff) {
+    const std::string conf = ConfPathBeside(DefaultSettingsPath());
+    fs::create_directories(fs::path(conf).parent_path());
+    TempFolder::WriteAll(conf, "input = tone.monitor\nlater.window = 3\n");
+    Start();
+    EXPECT_EQ(s.conf.GetString("input", ""), "tone.monitor");
+    s.conf.SetString("input", "alsa:USB,0");
+    front.Click("Label44");
+    EXPECT_EQ(TempFolder::ReadAll(conf), "input = alsa:USB,0\nlater.window = 3\n");
 }
 
 TEST_F(FrontPanelTest, OffClosesEvenWhenTheFileCannotBeWritten) {
