@@ -8,8 +8,7 @@ GeneratorHost::GeneratorHost(WindowSettings conf, MessageBox& messages, QObject*
 GeneratorHost::GeneratorHost(WindowSettings conf, MessageBox& messages,
                              std::unique_ptr<SoundOutput> output, QObject* parent)
     : QObject(parent), conf_(std::move(conf)), messages_(messages), output_(std::move(output)) {
-    config_ = ReadGeneratorConfig(conf_.get);
-    runner_.Apply(config_.settings);
+    LoadConfig();
     poll_.setInterval(200);
     connect(&poll_, &QTimer::timeout, this, &GeneratorHost::Poll);
 }
@@ -17,6 +16,12 @@ GeneratorHost::GeneratorHost(WindowSettings conf, MessageBox& messages,
 GeneratorHost::~GeneratorHost() {
     output_->Stop();
     runner_.Stop();
+}
+
+void GeneratorHost::LoadConfig() {
+    config_ = ReadGeneratorConfig(conf_.get);
+    runner_.Apply(config_.settings);
+    emit changed();
 }
 
 void GeneratorHost::Save() {

@@ -30,6 +30,9 @@ class GeneratorHost : public QObject {
                   QObject* parent = nullptr);
     ~GeneratorHost() override;
 
+    // Reads its settings again (after the settings file has been read at start-up).
+    void LoadConfig();
+
     const GeneratorSettings& settings() const { return config_.settings; }
     const ChannelSettings& channel(size_t c) const { return config_.settings.channel[c]; }
     // What is wrong when the settings are refused; then nothing changes.

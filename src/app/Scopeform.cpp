@@ -134,7 +134,13 @@ void Scopeform::BuildInstrumentMenu() {
             return found->second;
         },
         [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
-    generator_ = std::make_unique<GeneratorHost>(settings, messages_);
+    // The generator keeps its settings in qm7104.conf, read at start-up.
+    generator_ = std::make_unique<GeneratorHost>(
+        WindowSettings{[this](const std::string& key) { return s_->conf.Get(key); },
+                       [this](const std::string& key, const std::string& value) {
+                           s_->conf.SetString(key, value);
+                       }},
+        messages_);
     instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
@@ -259,6 +265,7 @@ void Scopeform::Start() {
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
     logger_->Startup();
+    generator_->LoadConfig();
     if (text1_) text1_->setFocus();
     Mirror();
 }
