@@ -1,5 +1,6 @@
 // The qm7104.conf reader on arbitrary bytes: it must never crash or hit undefined behaviour, the
 // typed getters must hold to their ranges, and what it wrote must read back to the same file.
+// A window place read from a value is checked on the way.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/ConfStore.h"
+#include "panel/WindowCatalog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConfStore conf;
@@ -18,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(n == 7 || (n >= -5 && n <= 5)) || !(x >= -1.0 && x <= 1.0)) std::abort();
         (void)conf.GetBool(key, false);
     }
+    // A window's kept place, read from any value: a place it accepts writes back as itself.
+    for (const char* key : {"a", "spectrum.geometry"})
+        if (const auto g = ParseWindowGeometry(conf.GetString(key, "")))
+            if (g->width <= 0 || g->height <= 0 ||
+                ParseWindowGeometry(FormatWindowGeometry(*g)) != g)
+                std::abort();
     conf.SetString("input", "alsa:USB,0");
     const std::string written = conf.Format();
     ConfStore reread;

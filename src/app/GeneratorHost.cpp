@@ -2,12 +2,12 @@
 
 #include "platform/audio/SystemSoundOutput.h"
 
-GeneratorHost::GeneratorHost(WindowSettings conf, MessageBox& messages, QObject* parent)
-    : GeneratorHost(std::move(conf), messages, std::make_unique<SystemSoundOutput>(), parent) {}
+GeneratorHost::GeneratorHost(ConfStore& conf, MessageBox& messages, QObject* parent)
+    : GeneratorHost(conf, messages, std::make_unique<SystemSoundOutput>(), parent) {}
 
-GeneratorHost::GeneratorHost(WindowSettings conf, MessageBox& messages,
+GeneratorHost::GeneratorHost(ConfStore& conf, MessageBox& messages,
                              std::unique_ptr<SoundOutput> output, QObject* parent)
-    : QObject(parent), conf_(std::move(conf)), messages_(messages), output_(std::move(output)) {
+    : QObject(parent), conf_(conf), messages_(messages), output_(std::move(output)) {
     LoadConfig();
     poll_.setInterval(200);
     connect(&poll_, &QTimer::timeout, this, &GeneratorHost::Poll);
@@ -19,13 +19,15 @@ GeneratorHost::~GeneratorHost() {
 }
 
 void GeneratorHost::LoadConfig() {
-    config_ = ReadGeneratorConfig(conf_.get);
+    config_ = ReadGeneratorConfig([this](const std::string& key) { return conf_.Get(key); });
     runner_.Apply(config_.settings);
     emit changed();
 }
 
 void GeneratorHost::Save() {
-    WriteGeneratorConfig(config_, conf_.set);
+    WriteGeneratorConfig(config_, [this](const std::string& key, const std::string& value) {
+        conf_.SetString(key, value);
+    });
 }
 
 std::optional<std::string> GeneratorHost::SetChannel(size_t c, const ChannelSettings& settings) {

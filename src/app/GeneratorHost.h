@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/InstrumentMenu.h"
+#include "core/ConfStore.h"
 #include "generator/GeneratorConfig.h"
 #include "generator/GeneratorRunner.h"
 #include "generator/GeneratorSettings.h"
@@ -24,9 +24,9 @@ class GeneratorHost : public QObject {
     Q_OBJECT
   public:
     // Plays on the machine's outputs and the built-in card.
-    GeneratorHost(WindowSettings conf, MessageBox& messages, QObject* parent = nullptr);
+    GeneratorHost(ConfStore& conf, MessageBox& messages, QObject* parent = nullptr);
     // Plays on the given output (tests).
-    GeneratorHost(WindowSettings conf, MessageBox& messages, std::unique_ptr<SoundOutput> output,
+    GeneratorHost(ConfStore& conf, MessageBox& messages, std::unique_ptr<SoundOutput> output,
                   QObject* parent = nullptr);
     ~GeneratorHost() override;
 
@@ -59,7 +59,7 @@ class GeneratorHost : public QObject {
     void Poll();
     void Save();
 
-    WindowSettings conf_;
+    ConfStore& conf_;
     MessageBox& messages_;
     std::unique_ptr<SoundOutput> output_;
     GeneratorRunner runner_;

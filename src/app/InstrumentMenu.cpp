@@ -22,8 +22,8 @@ bool OnAScreen(const QRect& r) {
 
 }  // namespace
 
-InstrumentMenu::InstrumentMenu(QWidget* face, WindowSettings settings)
-    : QObject(face), face_(face), settings_(std::move(settings)), menu_(new QMenu(face)) {
+InstrumentMenu::InstrumentMenu(QWidget* face, ConfStore& conf)
+    : QObject(face), face_(face), conf_(conf), menu_(new QMenu(face)) {
     menu_->setObjectName("instrumentMenu");
 }
 
@@ -107,9 +107,8 @@ bool InstrumentMenu::IsWindowOpen(std::string_view name) const {
 }
 
 void InstrumentMenu::RestoreOpenWindows() {
-    if (!settings_.get) return;
     for (Item& item : items_)
-        if (item.create && settings_.get(item.key + ".open") == "1") Open(item);
+        if (item.create && conf_.GetBool(item.key + ".open", false)) Open(item);
 }
 
 void InstrumentMenu::Open(Item& item) {
@@ -121,21 +120,20 @@ void InstrumentMenu::Open(Item& item) {
         InstrumentWindow* w = item.create();
         if (!w) return;
         item.window = w;
-        if (settings_.get)
-            if (const std::optional<std::string> kept = settings_.get(item.key + ".geometry"))
-                if (const std::optional<WindowGeometry> g = ParseWindowGeometry(*kept);
-                    g && OnAScreen(QRect(g->x, g->y, g->width, g->height))) {
-                    w->resize(g->width, g->height);
-                    w->move(g->x, g->y);
-                }
+        if (const std::optional<std::string> kept = conf_.Get(item.key + ".geometry"))
+            if (const std::optional<WindowGeometry> g = ParseWindowGeometry(*kept);
+                g && OnAScreen(QRect(g->x, g->y, g->width, g->height))) {
+                w->resize(g->width, g->height);
+                w->move(g->x, g->y);
+            }
         w->installEventFilter(this);
         const std::string key = item.key;
         connect(w, &QObject::destroyed, this, [this, key] {
             if (ending_) return;
-            if (settings_.set) settings_.set(key + ".open", "0");
+            conf_.SetBool(key + ".open", false);
             if (onClosed_) onClosed_();
         });
-        if (settings_.set) settings_.set(item.key + ".open", "1");
+        conf_.SetBool(item.key + ".open", true);
     }
     item.window->show();
     item.window->raise();
@@ -144,11 +142,9 @@ void InstrumentMenu::Open(Item& item) {
 
 void InstrumentMenu::KeepGeometry(const Item& item) {
     const InstrumentWindow* w = item.window;
-    if (!w || !settings_.set || !w->isVisible() || w->isMaximized() || w->isMinimized() ||
-        w->isFullScreen())
-        return;
-    settings_.set(item.key + ".geometry",
-                  FormatWindowGeometry({w->x(), w->y(), w->width(), w->height()}));
+    if (!w || !w->isVisible() || w->isMaximized() || w->isMinimized() || w->isFullScreen()) return;
+    conf_.SetString(item.key + ".geometry",
+                    FormatWindowGeometry({w->x(), w->y(), w->width(), w->height()}));
 }
 
 bool InstrumentMenu::eventFilter(QObject* watched, QEvent* e) {

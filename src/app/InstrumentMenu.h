@@ -2,7 +2,8 @@
 // The instrument menu: one entry per window beside the face (the logger, the panel guide, the
 // instruments), each with its remote name, caption and keyboard shortcut. A right-click on the
 // face's free area shows it, the shortcuts work whenever the face is the active window, and the
-// remote layer opens and closes the same windows by name through WindowCatalog.
+// remote layer opens and closes the same windows by name through WindowCatalog
+// (Scopeform::instruments(): `:DISPlay:WINDow:OPEN <name>`).
 // An entry is either a factory of an InstrumentWindow (the menu creates the window on opening,
 // raises the one already open, and keeps its place and open state in qm7104.conf) or a set of
 // hooks for a window that is made elsewhere (the logger's panel, the guide). See
@@ -13,22 +14,15 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/ConfStore.h"
 #include "panel/WindowCatalog.h"
 
 class InstrumentWindow;
 class QMenu;
 class QWidget;
-
-// The second settings file's values as the menu reads and writes them: the face hands in the
-// program's own, tests a map.
-struct WindowSettings {
-    std::function<std::optional<std::string>(const std::string& key)> get;
-    std::function<void(const std::string& key, const std::string& value)> set;
-};
 
 class InstrumentMenu : public QObject, public WindowCatalog {
     Q_OBJECT
@@ -40,8 +34,9 @@ class InstrumentMenu : public QObject, public WindowCatalog {
         std::function<bool()> isOpen;
     };
 
-    // The shortcuts belong to `face`; the windows' places and open state go to `settings`.
-    InstrumentMenu(QWidget* face, WindowSettings settings);
+    // The shortcuts belong to `face`; the windows' places and open state go to `conf` (the
+    // program's qm7104.conf, ScopeState::conf), which Off writes.
+    InstrumentMenu(QWidget* face, ConfStore& conf);
     // Closes the instrument windows still open.
     ~InstrumentMenu() override;
 
@@ -86,7 +81,7 @@ class InstrumentMenu : public QObject, public WindowCatalog {
     void KeepGeometry(const Item& item);
 
     QWidget* face_;
-    WindowSettings settings_;
+    ConfStore& conf_;
     QMenu* menu_;
     std::vector<Item> items_;
     std::function<void()> onClosed_;

@@ -10,13 +10,17 @@
 //   2. Add one entry to the face's instrument menu in Scopeform::BuildInstrumentMenu():
 //        instruments_->AddInstrument("SPECtrum", "Spectrum analyzer", QKeySequence("Ctrl+F"),
 //                                    [this] { return new SpectrumWindow(...); });
+//      Shortcuts taken: Ctrl+L (logger), F1 (guide); Ctrl+M, Ctrl+F, Ctrl+G and Ctrl+B are
+//      left for the measurements, spectrum, generator and network analyzer. Keys the title
+//      line uses for editing (Ctrl+A, C, V, X, Z, Y, K, plain letters) would never arrive.
 //      The menu then creates the window when it is opened, from the face's right-click menu,
 //      the shortcut, or `:DISPlay:WINDow:OPEN SPECtrum`, and raises the one already open.
 // The menu keeps the window's place as `<name>.geometry` and whether it was open at Off as
 // `<name>.open` in qm7104.conf (name in lower case: "spectrum.geometry"), and opens it again
 // at the next start where it was. Settings of the window's own go into the same file as
-// `<name>.<key>` (settingsKey() + ".<key>"), through the program's settings its factory hands
-// it; the file is written at Off.
+// `<name>.<key>` (settingsKey() + ".size"): hand the window ScopeState::conf in its factory,
+// read with conf.GetInt(...) and friends in the constructor and set them when they change;
+// Off writes the file (core/ConfStore.h).
 // The window is deleted when closed; it must not outlive what its factory handed it. A window
 // that must stop something when it closes (a generator's output) does so in its destructor.
 // UI thread only.

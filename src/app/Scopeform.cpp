@@ -1,7 +1,6 @@
 #include "app/Scopeform.h"
 
-#include "app/GeneratorWindow.h"
-
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -127,21 +126,9 @@ Scopeform::~Scopeform() {
 }
 
 void Scopeform::BuildInstrumentMenu() {
-    WindowSettings settings{
-        [this](const std::string& key) -> std::optional<std::string> {
-            const auto found = windowSettings_.find(key);
-            if (found == windowSettings_.end()) return std::nullopt;
-            return found->second;
-        },
-        [this](const std::string& key, const std::string& value) { windowSettings_[key] = value; }};
-    // The generator keeps its settings in qm7104.conf, read at start-up.
-    generator_ = std::make_unique<GeneratorHost>(
-        WindowSettings{[this](const std::string& key) { return s_->conf.Get(key); },
-                       [this](const std::string& key, const std::string& value) {
-                           s_->conf.SetString(key, value);
-                       }},
-        messages_);
-    instruments_ = std::make_unique<InstrumentMenu>(this, std::move(settings));
+    // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
+    generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
+    instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
     instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
@@ -157,6 +144,12 @@ void Scopeform::BuildInstrumentMenu() {
                                      logger_->Mirror();
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(this); }});
+    // Escape in the logger's panel is its Exit, as in the windows beside the face.
+    auto* escape = new QAction(logger_);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
+    logger_->addAction(escape);
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
@@ -268,6 +261,9 @@ void Scopeform::Start() {
     generator_->LoadConfig();
     if (text1_) text1_->setFocus();
     Mirror();
+    // The instrument windows open at the last Off open again, where they were.
+    instruments_->RestoreOpenWindows();
+    activateWindow();
 }
 
 void Scopeform::Mirror() {

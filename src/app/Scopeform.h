@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -128,8 +127,6 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
-    // Settings of the windows beside the face, kept for the run.
-    std::map<std::string, std::string> windowSettings_;
     // The signal generator, with or without its window (the remote control drives it too).
     std::unique_ptr<GeneratorHost> generator_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.

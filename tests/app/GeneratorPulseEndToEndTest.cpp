@@ -60,10 +60,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
             if (!up) QTest::qWait(200);
         }
         ASSERT_TRUE(up) << "the private server does not answer";
-        host = std::make_unique<GeneratorHost>(
-            WindowSettings{[](const std::string&) { return std::optional<std::string>(); },
-                           [](const std::string&, const std::string&) {}},
-            messages);
+        host = std::make_unique<GeneratorHost>(conf, messages);
         host->setPollMilliseconds(50);
     }
     void TearDown() override {
@@ -109,6 +106,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
     QByteArray savedServer;
     bool hadServer = false;
     FakeMessageBox messages;
+    ConfStore conf;
     std::unique_ptr<GeneratorHost> host;
     QPointer<GeneratorWindow> window;
 };

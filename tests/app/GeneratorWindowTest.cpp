@@ -23,19 +23,12 @@ namespace {
 class GeneratorWindowTest : public ::testing::Test {
   public:
     void SetUp() override {
-        conf["generator.ch1.waveform"] = "SQUare";
-        conf["generator.ch1.frequency"] = "440.5";
-        conf["generator.device"] = "QM-7104 loopback";
+        conf.SetString("generator.ch1.waveform", "SQUare");
+        conf.SetString("generator.ch1.frequency", "440.5");
+        conf.SetString("generator.device", "QM-7104 loopback");
         auto owned = std::make_unique<FakeSoundOutput>();
         output = owned.get();
-        host = std::make_unique<GeneratorHost>(
-            WindowSettings{[this](const std::string& k) -> std::optional<std::string> {
-                               auto f = conf.find(k);
-                               if (f == conf.end()) return std::nullopt;
-                               return f->second;
-                           },
-                           [this](const std::string& k, const std::string& v) { conf[k] = v; }},
-            messages, std::move(owned));
+        host = std::make_unique<GeneratorHost>(conf, messages, std::move(owned));
         host->setPollMilliseconds(10);
         window = new GeneratorWindow(*host);
         window->show();
@@ -57,7 +50,7 @@ class GeneratorWindowTest : public ::testing::Test {
         QTest::keyClick(box, Qt::Key_Return);
     }
 
-    std::map<std::string, std::string> conf;
+    ConfStore conf;
     FakeMessageBox messages;
     FakeSoundOutput* output = nullptr;
     std::unique_ptr<GeneratorHost> host;
@@ -74,7 +67,7 @@ TEST_F(GeneratorWindowTest, ShowsTheKeptSettingsAndKeepsWhatIsTypedOrRefusesIt) 
 
     Type("frequency1", "1234.567");
     EXPECT_DOUBLE_EQ(host->channel(0).frequency, 1234.567);
-    EXPECT_EQ(conf["generator.ch1.frequency"], "1234.567");
+    EXPECT_EQ(conf.Get("generator.ch1.frequency"), "1234.567");
 
     // Half scale and an offset of a half fit; a level above that with the offset does not.
     Type("level2", "-6.03");
@@ -107,7 +100,7 @@ TEST_F(GeneratorWindowTest, PlaysOnTheChosenDeviceAndStopsWithAMessageWhenItGoes
     device->setCurrentIndex(1);
     emit device->activated(1);
     EXPECT_EQ(output->played.back(), "Speakers");
-    EXPECT_EQ(conf["generator.device"], "Speakers");
+    EXPECT_EQ(conf.Get("generator.device"), "Speakers");
 
     output->lost = true;
     QTRY_VERIFY(!host->Playing());

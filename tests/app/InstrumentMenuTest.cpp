@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <map>
 #include <memory>
 
 #include "app/InstrumentWindow.h"
@@ -91,9 +90,12 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     InstrumentMenu& m = window->instruments();
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    // Typed where the keys go after start-up: the title line, which must not take them.
+    QWidget* title = window->findChild<QWidget*>("Text1");
+    ASSERT_EQ(QApplication::focusWidget(), title);
+    QTest::keyClick(title, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(window->loggerPanel().isVisible());
-    QTest::keyClick(window.get(), Qt::Key_F1);
+    QTest::keyClick(title, Qt::Key_F1);
     ASSERT_NE(window->help().guide(), nullptr);
     EXPECT_TRUE(window->help().guide()->isVisible());
     EXPECT_TRUE(m.IsWindowOpen("GUIDE"));
@@ -107,7 +109,7 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     m.menu()->actions().at(0)->trigger();
     EXPECT_TRUE(window->loggerPanel().isVisible());
 
-    QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(title, Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(m.IsWindowOpen("GENERATOR"));
     ASSERT_TRUE(m.CloseWindow("GEN"));
     Settle();
@@ -150,15 +152,7 @@ class InstrumentWindowTest : public ::testing::Test {
         Make();
     }
     void Make() {
-        menu = std::make_unique<InstrumentMenu>(
-            &face, WindowSettings{[this](const std::string& key) -> std::optional<std::string> {
-                                      auto it = conf.find(key);
-                                      if (it == conf.end()) return std::nullopt;
-                                      return it->second;
-                                  },
-                                  [this](const std::string& key, const std::string& value) {
-                                      conf[key] = value;
-                                  }});
+        menu = std::make_unique<InstrumentMenu>(&face, conf);
         menu->setOnWindowClosed([this] { ++closedCalls; });
         menu->AddInstrument("PROBe", "Probe", QKeySequence("Ctrl+P"), [this] {
             ++created;
@@ -168,7 +162,7 @@ class InstrumentWindowTest : public ::testing::Test {
     ProbeWindow* Probe() { return static_cast<ProbeWindow*>(menu->window("PROBe")); }
 
     QWidget face;
-    std::map<std::string, std::string> conf;
+    ConfStore conf;
     std::unique_ptr<InstrumentMenu> menu;
     int created = 0;
     int closedCalls = 0;
@@ -196,12 +190,12 @@ TEST_F(InstrumentWindowTest, OpensAsATopLevelWindowOnceAndEscapeOrCloseClosesOnl
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->windowType(), Qt::Window) << "not a tool window: it has a taskbar entry";
         ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.how;
-        EXPECT_EQ(conf["probe.open"], "1");
+        EXPECT_EQ(conf.Get("probe.open"), "true");
 
         c.close(w);
         Settle();
         EXPECT_EQ(Probe(), nullptr) << c.how << " did not close it";
-        EXPECT_EQ(conf["probe.open"], "0") << c.how;
+        EXPECT_EQ(conf.Get("probe.open"), "false") << c.how;
         EXPECT_EQ(closedCalls, 1) << c.how;
         EXPECT_TRUE(face.isVisible());
     }
@@ -213,11 +207,11 @@ TEST_F(InstrumentWindowTest, PlaceAndOpenStateComeBackAtTheNextStart) {
     Probe()->resize(333, 222);
     Probe()->move(123, 145);
     Settle();
-    EXPECT_EQ(conf["probe.geometry"], FormatWindowGeometry({123, 145, 333, 222}));
+    EXPECT_EQ(conf.Get("probe.geometry"), FormatWindowGeometry({123, 145, 333, 222}));
 
     // The program ends with the window open: it is not remembered as closed.
     menu.reset();
-    EXPECT_EQ(conf["probe.open"], "1");
+    EXPECT_EQ(conf.Get("probe.open"), "true");
     Make();
     menu->RestoreOpenWindows();
     ASSERT_NE(Probe(), nullptr);
@@ -227,7 +221,7 @@ TEST_F(InstrumentWindowTest, PlaceAndOpenStateComeBackAtTheNextStart) {
     // Closed before the end: not opened at the next start; a place off every screen is not used.
     Probe()->close();
     Settle();
-    conf["probe.geometry"] = "-5000,-5000,300,200";
+    conf.SetString("probe.geometry", "-5000,-5000,300,200");
     menu.reset();
     Make();
     menu->RestoreOpenWindows();

@@ -29,6 +29,13 @@ void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void CloseEntry(QWidget* window) {
+    if (auto* close = window->findChild<QAction*>("mnuClose"))
+        close->trigger();
+    else
+        ADD_FAILURE() << "no Close entry";
+}
+
 class SecondaryWindowsTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -76,7 +83,7 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
              help.ShowTopics();
              return static_cast<QWidget*>(help.topics());
          },
-         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+         CloseEntry},
         {"guide, Escape",
          [&] {
              help.ShowPanelGuide();
@@ -88,7 +95,7 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
              help.ShowPanelGuide();
              return static_cast<QWidget*>(help.guide());
          },
-         [](QWidget* w) { w->findChild<QAction*>("mnuClose")->trigger(); }},
+         CloseEntry},
     };
     for (const Case& c : cases) {
         QWidget* w = c.open();
@@ -103,18 +110,28 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
     }
 }
 
-TEST_F(SecondaryWindowsTest, LoggerExitGivesTheKeysBackWithoutSelectingTheTitle) {
+TEST_F(SecondaryWindowsTest, LoggerExitOrEscapeGivesTheKeysBackWithoutSelectingTheTitle) {
     LoggerPanel& logger = window->loggerPanel();
-    logger.OpenFromLoad();
-    ASSERT_TRUE(logger.isVisible());
-    // Typing in one of the logger's boxes, then its Exit button.
-    QTest::mouseClick(logger.findChild<QLineEdit*>("Text32"), Qt::LeftButton);
-    QTest::mouseClick(logger.findChild<QPushButton*>("Command3"), Qt::LeftButton);
-    ASSERT_FALSE(logger.isVisible());
-    ExpectFaceHasTheKeys("the logger's Exit");
-    const QString before = title->text();
-    QTest::keyClicks(QApplication::focusWidget(), "x");
-    EXPECT_EQ(title->text(), before) << "a key typed after Exit changed the title";
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    } cases[] = {
+        {"Exit",
+         [&] { QTest::mouseClick(logger.findChild<QPushButton*>("Command3"), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        logger.OpenFromLoad();
+        ASSERT_TRUE(logger.isVisible());
+        // Typing in one of the logger's boxes, then closing it.
+        QTest::mouseClick(logger.findChild<QLineEdit*>("Text32"), Qt::LeftButton);
+        c.close();
+        ASSERT_FALSE(logger.isVisible()) << c.how;
+        ExpectFaceHasTheKeys(c.how);
+        const QString before = title->text();
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        EXPECT_EQ(title->text(), before) << "a key typed after " << c.how << " changed the title";
+    }
 }
 
 TEST_F(SecondaryWindowsTest, ClosingTheFaceFromOutsideStopsTheCaptureAndSavesAsOffDoes) {
@@ -127,6 +144,7 @@ TEST_F(SecondaryWindowsTest, ClosingTheFaceFromOutsideStopsTheCaptureAndSavesAsO
     EXPECT_EQ(window->state().running, 0);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(QFile::exists(settings)) << "the settings were not saved";
+    EXPECT_TRUE(QFile::exists(config.filePath("qm7104/qm7104.conf")));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdlib>
 
 #include "support/EndToEnd.h"
 
@@ -53,6 +55,39 @@ class WindowManager {
     bool running_ = false;
 };
 
+// The first picture of a window's icon (_NET_WM_ICON: width, height, then ARGB pixels).
+QImage WindowIcon(const QString& window, const QString& display) {
+    const QString text =
+        e2e::RunTool(display, "xprop", {"-id", window, "-notype", "32c", "_NET_WM_ICON"})
+            .value_or("");
+    const QStringList values = text.section('=', 1).split(',');
+    if (values.size() < 2) return {};
+    const int width = values[0].trimmed().toInt();
+    const int height = values[1].trimmed().toInt();
+    if (width <= 0 || height <= 0 || values.size() < 2 + width * height) return {};
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int i = 0; i < width * height; ++i)
+        image.setPixel(i % width, i / width, values[2 + i].trimmed().toUInt());
+    return image;
+}
+
+// Equal but for the rounding of colours under partial transparency (the icon travels
+// premultiplied).
+bool SamePicture(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qAlpha(p) - qAlpha(q)) > 1) return false;
+            if (qAlpha(q) < 64) continue;
+            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3 ||
+                std::abs(qBlue(p) - qBlue(q)) > 3)
+                return false;
+        }
+    return true;
+}
+
 bool WindowGone(const QString& display, const QString& title) {
     for (int i = 0; i < 50; ++i) {
         if (!e2e::RunTool(display, "xdotool", {"search", "--onlyvisible", "--name", title}))
@@ -78,9 +113,12 @@ TEST(WindowManagerEndToEnd, ClosingHelpLeavesTheFaceAndClosingTheFaceSavesTheSet
     const QString type =
         program.Tool("xprop", {"-id", program.window, "_NET_WM_WINDOW_TYPE"}).value_or("");
     EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_NORMAL")) << type.toStdString();
-    const QString icon =
-        program.Tool("xprop", {"-id", program.window, "-notype", "_NET_WM_ICON"}).value_or("");
-    EXPECT_TRUE(icon.startsWith("_NET_WM_ICON =")) << "no icon: " << icon.left(80).toStdString();
+    const QImage icon = WindowIcon(program.window, display.name());
+    const QImage ours = QImage(QM_TEST_DATA_DIR "/../../data/icons/qm7104-48.png")
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(ours.isNull());
+    EXPECT_TRUE(SamePicture(icon, ours)) << "the window's icon is not the program's";
+    EXPECT_EQ(type.indexOf("_NET_WM_WINDOW_TYPE_UTILITY"), -1) << type.toStdString();
     const QString state =
         program.Tool("xprop", {"-id", program.window, "_NET_WM_STATE"}).value_or("");
     EXPECT_FALSE(state.contains("SKIP_TASKBAR")) << state.toStdString();
@@ -108,6 +146,7 @@ TEST(WindowManagerEndToEnd, ClosingHelpLeavesTheFaceAndClosingTheFaceSavesTheSet
     ASSERT_EQ(program.process.state(), QProcess::NotRunning) << "closing the face did not end it";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(config.filePath("qm7104/qm7104.conf")));
     QFile written(settings);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the settings were not saved";
     QFile expected(QM_TEST_DATA_DIR "/tamrikinit-first-start");
