@@ -38,8 +38,11 @@ void Fail(const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RtfDocument doc = ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!doc.damage.empty() && !doc.paragraphs.empty()) Fail("a damaged document with text");
     std::size_t text = 0;
+    std::size_t runs = 0;
     for (const RtfParagraph& p : doc.paragraphs) {
+        runs += p.runs.size();
         for (const RtfRun& r : p.runs) {
             if (!ValidUtf8(r.text) || !ValidUtf8(r.format.font)) Fail("text that is not UTF-8");
             if (r.format.halfPoints < 2 || r.format.halfPoints > 400)
@@ -49,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (text > kRtfMaxTextBytes + 4) Fail("more text than the cap");
     if (doc.paragraphs.size() > kRtfMaxParagraphs) Fail("more paragraphs than the cap");
+    if (runs > kRtfMaxRuns) Fail("more runs than the cap");
     (void)PlainText(doc);
     return 0;
 }

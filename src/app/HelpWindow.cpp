@@ -90,7 +90,8 @@ HelpWindow::HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* pr
     for (const HelpTopic& topic : HelpTopics())
         list1_->addItem(QString::fromUtf8(topic.listText.data(), qsizetype(topic.listText.size())));
     list1_->setCurrentRow(-1);
-    LoadTopic(0);
+    // At its top, as a topic chosen in the list: filling the text box leaves its caret at the end.
+    ShowTopic(0);
     logic_.Create(OuterWidthTwips());
     Mirror();
 }
@@ -106,8 +107,9 @@ int HelpWindow::OuterHeightTwips() const {
 bool HelpWindow::LoadTopic(int index) {
     const std::string path = HelpTopicPath(folder_, index);
     if (path.empty()) return false;
-    const std::optional<RtfDocument> doc = ReadRtfFile(path);
+    std::optional<RtfDocument> doc = ReadRtfFile(path);
     if (!doc) return false;
+    if (!doc->damage.empty()) doc = DamagedTopicDocument(HelpTopics()[index].fileName, doc->damage);
     FillTextDocument(*rtb1_->document(), *doc, DesignFont(9.75));
     return true;
 }

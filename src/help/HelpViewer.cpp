@@ -5,11 +5,12 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 4> kTopics = {{
+constexpr std::array<HelpTopic, 5> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
+    {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
 }};
 
 // A size below zero (a window made very small) is not applied: the control keeps its size.
@@ -26,6 +27,16 @@ std::span<const HelpTopic> HelpTopics() {
 std::string HelpTopicPath(const std::string& folder, int index) {
     if (index < 0 || index >= int(kTopics.size())) return {};
     return (std::filesystem::path(folder) / kTopics[index].fileName).string();
+}
+
+RtfDocument DamagedTopicDocument(std::string_view fileName, const std::string& damage) {
+    RtfDocument doc;
+    RtfParagraph paragraph;
+    paragraph.runs.push_back({"The help topic " + std::string(fileName) +
+                                  " cannot be shown: the file is damaged (" + damage + ").",
+                              RtfCharFormat{}});
+    doc.paragraphs.push_back(std::move(paragraph));
+    return doc;
 }
 
 std::string FindHelpFolder(const std::vector<std::string>& candidates) {

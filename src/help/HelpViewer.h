@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Colors.h"
+#include "help/RichText.h"
 
 struct HelpTopic {
     std::string_view listText;
@@ -22,6 +23,10 @@ std::span<const HelpTopic> HelpTopics();
 
 // The path of a list entry's topic file in the help folder; empty for an index outside the list.
 std::string HelpTopicPath(const std::string& folder, int index);
+
+// What the text box shows in place of a topic whose file is damaged (refused by the reader):
+// one paragraph naming the file and why.
+RtfDocument DamagedTopicDocument(std::string_view fileName, const std::string& damage);
 
 // The first folder that holds the Welcome topic, or the first one when none does (then every
 // load fails quietly and the viewer stays empty).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
 
 #include "help/CodePages.h"
 #include "platform/Files.h"
@@ -115,14 +116,25 @@ struct State {
 struct Font {
     std::string name;
     int charset = -1;
+    bool symbol = false;  // the Symbol font, with its own encoding
 };
+
+bool IsSymbolFontName(std::string_view name) {
+    constexpr std::string_view kSymbol = "symbol";
+    if (name.size() != kSymbol.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
+        if (c != kSymbol[i]) return false;
+    }
+    return true;
+}
 
 class Reader {
   public:
     explicit Reader(std::string_view in) : in_(in) {}
 
     RtfDocument Read() {
-        while (pos_ < in_.size()) {
+        while (pos_ < in_.size() && doc_.damage.empty()) {
             const unsigned char c = static_cast<unsigned char>(in_[pos_++]);
             switch (c) {
                 case '{':
@@ -143,13 +155,21 @@ class Reader {
                 default:
                     if (c < 0x20) break;
                     if (SkippingFallback()) break;
-                    Emit(c < 0x80 ? char32_t(c) : DecodeByte(c));
+                    // The Symbol font puts Greek letters on plain ASCII bytes too.
+                    Emit(c < 0x80 && !InSymbolFont() ? char32_t(c) : DecodeByte(c));
                     break;
             }
         }
         Flush();
         if (!current_.runs.empty()) EndParagraph(true);
+        if (!doc_.damage.empty()) doc_.paragraphs.clear();
         return std::move(doc_);
+    }
+
+    // Gives up on the document: it is not one a help topic can be.
+    void Refuse(std::string why) {
+        if (doc_.damage.empty()) doc_.damage = std::move(why);
+        pos_ = in_.size();
     }
 
   private:
@@ -192,7 +212,9 @@ class Reader {
                 if (in_.compare(pos_, 3, "bin") == 0 && pos_ + 3 < in_.size() &&
                     (IsDigit(in_[pos_ + 3]) || in_[pos_ + 3] == '-')) {
                     pos_ += 3;
-                    SkipBinary(ReadNumber());
+                    const long long count = ReadNumber();
+                    if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the word's delimiter
+                    SkipBinary(count);
                 } else {
                     ++pos_;  // the escaped character, which may be a brace
                 }
@@ -230,8 +252,8 @@ class Reader {
         return negative ? -value : value;
     }
 
+    // The `count` bytes after \binN and its delimiter, which is already passed.
     void SkipBinary(long long count) {
-        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         const std::size_t n = count > 0 ? std::size_t(count) : 0;
         pos_ += std::min(n, in_.size() - pos_);
     }
@@ -468,6 +490,9 @@ class Reader {
             if (c >= 0xDC00 && c <= 0xDFFF && highSurrogate_ != 0)
                 c = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
             highSurrogate_ = 0;
+            // Editors write a Symbol-font character as the private-use U+F000 plus its byte.
+            if (c >= 0xF020 && c <= 0xF0FF && InSymbolFont())
+                c = DecodeSymbolFontByte(static_cast<unsigned char>(c - 0xF000));
             Emit(c);
         }
         fallbackLeft_ = state_.uc;
@@ -483,11 +508,17 @@ class Reader {
 
     // --- Text ---------------------------------------------------------------------------------
 
+    bool InSymbolFont() const {
+        auto it = fonts_.find(state_.chars.font);
+        return state_.dest != Dest::FontTable && it != fonts_.end() && it->second.symbol;
+    }
+
     char32_t DecodeByte(unsigned char byte) const {
         int charset = -1;
         if (auto it = fonts_.find(state_.chars.font); it != fonts_.end())
             charset = it->second.charset;
         if (state_.dest == Dest::FontTable) charset = fontCharset_;
+        if (InSymbolFont()) return DecodeSymbolFontByte(byte);
         if (charset == 2) return DecodeSymbolByte(byte);
         return DecodeCodePageByte(CodePageOfCharset(charset, codePage_), byte);
     }
@@ -544,10 +575,13 @@ class Reader {
         textBytes_ += pending_.size();
         RtfCharFormat f = Format();
         TakeParagraphProps();
-        if (!current_.runs.empty() && current_.runs.back().format == f)
+        if (!current_.runs.empty() && current_.runs.back().format == f) {
             current_.runs.back().text += pending_;
-        else
+        } else if (++runs_ > kRtfMaxRuns) {
+            Refuse("it changes its format more than " + std::to_string(kRtfMaxRuns) + " times");
+        } else {
             current_.runs.push_back({std::move(pending_), std::move(f)});
+        }
         pending_.clear();
     }
 
@@ -591,8 +625,10 @@ class Reader {
             std::string name = fontName_;
             while (!name.empty() && name.back() == ' ') name.pop_back();
             while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-            if (fontNumber_ >= 0 && (fonts_.size() < kMaxFonts || fonts_.contains(fontNumber_)))
-                fonts_[fontNumber_] = {std::move(name), fontCharset_};
+            if (fontNumber_ >= 0 && (fonts_.size() < kMaxFonts || fonts_.contains(fontNumber_))) {
+                const bool symbol = IsSymbolFontName(name);
+                fonts_[fontNumber_] = {std::move(name), fontCharset_, symbol};
+            }
         }
         fontNumber_ = -1;
         fontCharset_ = -1;
@@ -636,6 +672,7 @@ class Reader {
 
     std::string pending_;
     std::size_t textBytes_ = 0;
+    std::size_t runs_ = 0;
     RtfParagraph current_;
     RtfDocument doc_;
 };
@@ -643,11 +680,17 @@ class Reader {
 }  // namespace
 
 RtfDocument ReadRtf(std::string_view bytes) {
-    return Reader(bytes.substr(0, std::min(bytes.size(), kRtfMaxFileBytes))).Read();
+    if (bytes.size() > kRtfMaxFileBytes) {
+        RtfDocument refused;
+        refused.damage = "it is larger than " + std::to_string(kRtfMaxFileBytes >> 20) + " MiB";
+        return refused;
+    }
+    return Reader(bytes).Read();
 }
 
 std::optional<RtfDocument> ReadRtfFile(const std::string& path) {
-    std::optional<std::string> bytes = ReadFileBytes(path, kRtfMaxFileBytes);
+    // One byte more than the cap tells a file over it.
+    std::optional<std::string> bytes = ReadFileBytes(path, kRtfMaxFileBytes + 1);
     if (!bytes) return std::nullopt;
     return ReadRtf(*bytes);
 }

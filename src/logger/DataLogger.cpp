@@ -80,15 +80,56 @@ std::optional<double> BoxTimeOfDay(std::string_view text) {
     return (parts[0] * 3600.0 + parts[1] * 60.0 + parts[2]) / 86400.0;
 }
 
-// The interval is read as a 32-bit float: shown with a float's digits, "0.1" stays "0.1" rather
-// than the 0.100000001490116 its double holds.
-std::string IntervalText(double interval) {
-    const auto single = static_cast<float>(interval);
-    if (static_cast<double>(single) == interval) return ScreenText(single);
-    return ScreenText(interval);
+// The interval as the box reads it, a 32-bit float.
+float Single(double interval) {
+    return static_cast<float>(interval);
+}
+
+// 0 stands for the design value of 1 s; anything else must be a finite interval no shorter than
+// the shortest allowed.
+bool IntervalAllowed(float interval) {
+    return interval == 0 ||
+           (std::isfinite(interval) && interval >= static_cast<float>(kMinLogInterval));
 }
 
 }  // namespace
+
+std::string IntervalText(double interval) {
+    const float single = Single(interval);
+    char buf[64];
+    const float magnitude = std::fabs(single);
+    // Plain digits for every interval a log can use; exponent form only at the far ends.
+    const bool plain = magnitude == 0 || (magnitude >= 1e-5f && magnitude < 1e15f);
+    auto [end, ec] = plain ? std::to_chars(buf, buf + sizeof buf, single, std::chars_format::fixed)
+                           : std::to_chars(buf, buf + sizeof buf, single);
+    if (ec != std::errc()) return ScreenText(single);
+    std::string text(buf, end);
+    if (!plain) {
+        // 1.5e-06 as 1.5E-06, like the other numbers the face shows.
+        const std::size_t e = text.find('e');
+        if (e != std::string::npos) {
+            text[e] = 'E';
+            std::string exponent = text.substr(e + 2);
+            if (exponent.size() < 2) exponent.insert(0, "0");
+            text = text.substr(0, e + 2) + exponent;
+        }
+    }
+    const char separator = ScreenDecimalSeparator();
+    if (separator != '.') std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
+std::optional<std::pair<double, double>> ScaleAround(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high)) return std::nullopt;
+    if (low > high) std::swap(low, high);
+    const double magnitude = std::max(std::fabs(low), std::fabs(high));
+    const double step = magnitude > 0 ? std::pow(10.0, std::floor(std::log10(magnitude))) : 1.0;
+    // At least half a step of room at either edge.
+    const double bottom = std::floor(low / step - 0.5) * step;
+    const double top = std::ceil(high / step + 0.5) * step;
+    if (!std::isfinite(bottom) || !std::isfinite(top) || !(top > bottom)) return std::nullopt;
+    return std::pair{bottom, top};
+}
 
 std::string ElapsedText(double seconds) {
     if (!(seconds > 0)) seconds = 0;
@@ -109,6 +150,8 @@ DataLogger::DataLogger(ScopeState& s, const PanelView& panel, LoggerView& view, 
       timer1_(timer1),
       messages_(messages) {
     timer1_.setTickHandler([this] {
+        if (++ticksCounted_ < ticksPerSample_) return;
+        ticksCounted_ = 0;
         Tick();
         if (ticked_) ticked_();
     });
@@ -124,11 +167,16 @@ bool DataLogger::Logging() const {
 void DataLogger::ShowLoadedSettings() {
     view_.Check1 = s_.logLeft == 1;
     view_.Check2 = s_.logRight == 1;
+    // An interval no box would take (a damaged or older settings file) gives the design value.
+    if (!IntervalAllowed(Single(s_.logInterval))) s_.logInterval = 1.0;
     view_.Text31 = IntervalText(s_.logInterval);
     view_.Text35 = TimeOfDayText(s_.logDuration);
     view_.Text34 = ScreenText(int{s_.graphWidth});
     view_.Text32 = ScreenText(s_.graphTop);
     view_.Text33 = ScreenText(s_.graphBottom);
+    // Top and bottom both 0: no scale was ever set, which the first sample will do.
+    untouchedScale_.reset();
+    if (s_.graphTop == 0 && s_.graphBottom == 0) untouchedScale_ = {view_.Text32, view_.Text33};
 }
 
 void DataLogger::DrawStartupGrid() {
@@ -152,9 +200,26 @@ void DataLogger::ApplyLoggerSetup() {
     s_.logLeft = view_.Check1 ? 1 : 0;
     s_.logRight = view_.Check2 ? 1 : 0;
 
-    if (auto interval = BoxSingle(view_.Text31)) s_.logInterval = *interval;
+    if (auto interval = BoxSingle(view_.Text31)) {
+        if (IntervalAllowed(*interval)) {
+            s_.logInterval = *interval;
+        } else {
+            view_.Text31 = IntervalText(s_.logInterval);
+            messages_.show("The measurement interval must be at least " +
+                               ScreenText(kMinLogInterval) +
+                               " seconds: the levels change only once per captured buffer. The "
+                               "interval stays at " +
+                               view_.Text31 + " seconds.",
+                           kTitle, MessageIcon::Warning);
+        }
+    }
     if (s_.logInterval == 0) s_.logInterval = 1.0;  // the box keeps its text
     SetTimerPeriod();
+
+    // Typing a scale of one's own ends the wait for the first sample's scale.
+    if (untouchedScale_ &&
+        (view_.Text32 != untouchedScale_->first || view_.Text33 != untouchedScale_->second))
+        untouchedScale_.reset();
 
     if (auto width = BoxLeadingNumber(view_.Text34)) {
         if (auto whole = TryRoundTo<int32_t>(*width)) {
@@ -185,17 +250,51 @@ void DataLogger::ApplyLoggerSetup() {
         view_.Text33 = ScreenText(s_.graphBottom);
     }
 
+    if (untouchedScale_) untouchedScale_ = {view_.Text32, view_.Text33};
+
     if (auto duration = BoxTimeOfDay(view_.Text35)) s_.logDuration = *duration;
     s_.logFileName = view_.Text30;
 }
 
 void DataLogger::SetTimerPeriod() {
-    // Up to 1.49 s the timer runs at three quarters of the interval; the logged stamps tell the
-    // true spacing.
-    const double ms = s_.logInterval > 1.49 ? s_.logInterval * 1000 : s_.logInterval * 750;
-    const double clamped =
-        std::clamp(RoundHalfEven(ms), double{Timer::kMinPeriod}, double{Timer::kMaxPeriod});
-    timer1_.setPeriod(static_cast<int>(clamped));
+    // The period is the interval itself, so the stamps come one interval apart. One longer than
+    // the timer can keep is split into equal ticks, and every last one of them takes a sample.
+    const double ms = std::max(RoundHalfEven(s_.logInterval * 1000), double{Timer::kMinPeriod});
+    const double ticks = std::ceil(ms / Timer::kMaxPeriod);
+    const int64_t perSample = std::max<int64_t>(SaturateTo<int64_t>(ticks), 1);
+    const double period = std::clamp(RoundHalfEven(ms / static_cast<double>(perSample)),
+                                     double{Timer::kMinPeriod}, double{Timer::kMaxPeriod});
+    if (perSample != ticksPerSample_ || static_cast<int>(period) != timer1_.period())
+        ticksCounted_ = 0;
+    ticksPerSample_ = perSample;
+    timer1_.setPeriod(static_cast<int>(period));
+}
+
+void DataLogger::ScaleFromFirstSample() {
+    untouchedScale_.reset();
+    const double divisor = s_.levelUnitDivisor != 0 ? s_.levelUnitDivisor : 1.0;
+    double low = 0;
+    double high = 0;
+    bool any = false;
+    // The channels that are drawn; with none chosen, both.
+    const bool both = s_.logLeft != 1 && s_.logRight != 1;
+    for (const auto& [chosen, value] :
+         {std::pair{s_.logLeft == 1 || both, s_.logLeftValues[1]},
+          std::pair{s_.logRight == 1 || both, s_.logRightValues[1]}}) {
+        const double v = value / divisor;
+        if (!chosen || !std::isfinite(v)) continue;
+        low = any ? std::min(low, v) : v;
+        high = any ? std::max(high, v) : v;
+        any = true;
+    }
+    if (!any) return;
+    const auto scale = ScaleAround(low, high);
+    if (!scale) return;
+    s_.graphBottom = scale->first;
+    s_.graphTop = scale->second;
+    s_.graphRange = std::fabs(s_.graphTop - s_.graphBottom);
+    view_.Text32 = ScreenText(s_.graphTop);
+    view_.Text33 = ScreenText(s_.graphBottom);
 }
 
 void DataLogger::EnterInSetupBox() {
@@ -213,7 +312,8 @@ void DataLogger::Start() {
     DrawLogGrid(s_, picture4_);
     ApplyLoggerSetup();
     s_.logStartTime = static_cast<float>(clock_.TimeOfDay());
-    startSeconds_ = clock_.SteadySeconds();
+    startSeconds_ = clock_.ElapsedSeconds();
+    ticksCounted_ = 0;
     timer1_.start();
     s_.sampleCount = 0;
 }
@@ -238,7 +338,7 @@ void DataLogger::Tick() {
         return;
     }
     ++s_.sampleCount;
-    s_.logElapsed = static_cast<float>((clock_.SteadySeconds() - startSeconds_) / 86400.0);
+    s_.logElapsed = static_cast<float>((clock_.ElapsedSeconds() - startSeconds_) / 86400.0);
     // The sample that crosses the duration, and the last one, are still recorded.
     if (static_cast<float>(s_.logDuration) < s_.logElapsed || s_.sampleCount == kLogMaxSamples)
         timer1_.stop();
@@ -250,8 +350,9 @@ void DataLogger::Tick() {
     view_.Text40 = PatternText(s_.levelLeft, 2);
     view_.Text41 = PatternText(s_.levelRight, 2);
     view_.Text37 = ScreenText(int{s_.sampleCount});
-    view_.Text38 = ElapsedText(clock_.SteadySeconds() - startSeconds_);
+    view_.Text38 = ElapsedText(clock_.ElapsedSeconds() - startSeconds_);
     s_.logTimes[s_.sampleCount] = view_.Text38;
+    if (s_.sampleCount == 1 && untouchedScale_) ScaleFromFirstSample();
     if (DrawLiveLogGraph(s_, picture4_)) view_.Text36 = ScreenText(int{s_.graphStart});
 }
 
@@ -328,9 +429,11 @@ void DataLogger::SaveChosen(const std::string& path) {
 }
 
 void DataLogger::LoadChosen(const std::string& path) {
-    view_.Text30 = path;
+    // A refused file leaves the name box and the record's name as they were; a loaded one shows
+    // its name in the box.
+    std::string previous = std::move(s_.logFileName);
     s_.logFileName = path;
-    LoadLogFile();
+    if (!LoadLogFile()) s_.logFileName = std::move(previous);
 }
 
 void DataLogger::ExportChosen(const std::string& path) {
@@ -355,29 +458,35 @@ void DataLogger::ExportLogCsv() {
                       "that name keeps its old contents");
 }
 
-void DataLogger::LoadLogFile() {
+bool DataLogger::LoadLogFile() {
     std::error_code ec;
     if (std::filesystem::is_directory(s_.logFileName, ec)) {
         ShowFileError("Could not load the log file", "it is a folder");
-        return;
+        return false;
     }
     const std::optional<std::string> bytes = ReadFileBytes(s_.logFileName, kMaxLogFileBytes + 1);
     if (!bytes) {
         ShowFileError("Could not load the log file", "it cannot be opened or read");
-        return;
+        return false;
     }
     if (bytes->size() > kMaxLogFileBytes) {
         ShowFileError("Could not load the log file", "it is far too large for a log file");
-        return;
+        return false;
     }
     LogFileParse parse = ParseLogFile(*bytes);
     if (!parse.error.empty()) {
         ShowFileError("Could not load the log file", parse.error);
-        return;
+        return false;
     }
 
     s_.setupBusy = 1;
+    const double previousInterval = s_.logInterval;
     StoreLogContents(parse.contents, s_);
+    untouchedScale_.reset();
+    // The file's interval goes into the box; one too short is refused there by the set-up
+    // below, which then puts back the interval in force before the load.
+    const double fileInterval = s_.logInterval == 0 ? 60 : s_.logInterval;
+    if (!IntervalAllowed(Single(fileInterval))) s_.logInterval = previousInterval;
 
     view_.Text35 = s_.logDuration > 0 ? TimeOfDayText(s_.logDuration) : "00:00:00";
     if (s_.graphWidth < 1) s_.graphWidth = 60;
@@ -387,11 +496,12 @@ void DataLogger::LoadLogFile() {
     view_.Check1 = s_.logLeft == 1;
     view_.Check2 = s_.logRight == 1;
     if (s_.logInterval == 0) s_.logInterval = 60;
-    view_.Text31 = IntervalText(s_.logInterval);
+    view_.Text31 = IntervalText(fileInterval);
     view_.Text30 = s_.logFileName;
     view_.Text37 = ScreenText(int{s_.sampleCount});
     view_.Text38 = s_.logTimes[s_.sampleCount];
     s_.setupBusy = 0;
     ApplyLoggerSetup();
     RedrawLogGraph();
+    return true;
 }

@@ -4,8 +4,11 @@
 // panel's events into these calls and mirrors LoggerView afterwards. Called on the UI thread
 // only; ticks arrive there too, so a tick never runs inside a sweep or a command.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
@@ -15,6 +18,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
 #include "platform/Timer.h"
+
+// The shortest measurement interval, in seconds. The levels change once per captured buffer
+// (which lasts up to 0.19 s), so sampling faster only copies them.
+inline constexpr double kMinLogInterval = 0.2;
 
 class DataLogger {
   public:
@@ -31,7 +38,8 @@ class DataLogger {
     void OpenFromSave();
     void OpenFromLoad();
 
-    // Reads every set-up box into the record and sets the timer period.
+    // Reads every set-up box into the record and sets the timer period. An interval below
+    // kMinLogInterval is refused with a message, and its box shows the interval in force again.
     void ApplyLoggerSetup();
     // Enter in one of the set-up boxes Text31 to Text36.
     void EnterInSetupBox();
@@ -61,9 +69,9 @@ class DataLogger {
     void LoadChosen(const std::string& path);
     void ExportChosen(const std::string& path);
     // The files at logFileName. A failure shows a message naming the file and leaves the file
-    // on disk (save, export) or the log and its set-up (load) as they were.
+    // on disk (save, export) or the log, its set-up and the file name (load) as they were.
     void SaveLogFile();
-    void LoadLogFile();
+    bool LoadLogFile();
     void ExportLogCsv();
 
     // What Help opens; nothing until it is set.
@@ -75,6 +83,7 @@ class DataLogger {
 
   private:
     void SetTimerPeriod();
+    void ScaleFromFirstSample();
     void ShowFileError(const std::string& what, const std::string& reason);
 
     ScopeState& s_;
@@ -86,9 +95,26 @@ class DataLogger {
     MessageBox& messages_;
     std::function<void()> help_;
     std::function<void()> ticked_;
-    // Steady-clock seconds at Start: the elapsed time keeps counting across midnight.
+    // Elapsed-clock seconds at Start: the elapsed time keeps counting across midnight and
+    // while the machine sleeps.
     double startSeconds_ = 0;
+    // An interval longer than the timer can keep is counted out in several ticks.
+    int64_t ticksPerSample_ = 1;
+    int64_t ticksCounted_ = 0;
+    // While the scale boxes hold what a first start left in them (no scale was ever set), the
+    // first sample sets the scale, so the first log is visible. The texts last put there.
+    std::optional<std::pair<std::string, std::string>> untouchedScale_;
 };
+
+// The interval as the box shows it: the shortest text that reads back as the same 32-bit float
+// (0.1, not 0.100000001490116), with the screen's decimal separator.
+std::string IntervalText(double interval);
+
+// A scale that shows the values with some room: bottom and top on whole steps of the values'
+// order of magnitude, at least half a step beyond the lowest and the highest (70 and 90 dBr give
+// 60 to 100).
+// Nothing when no value is finite.
+std::optional<std::pair<double, double>> ScaleAround(double low, double high);
 
 // "hh:mm:ss" of an elapsed time, to the nearest second (halves to even); the hours go on past
 // 24 ("25:00:01").

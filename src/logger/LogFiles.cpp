@@ -166,6 +166,11 @@ std::string FormatLogFile(const ScopeState& s) {
 
 LogFileParse ParseLogFile(std::string_view bytes) {
     LogFileParse result;
+    // Nothing but blanks and line ends: there is no first line to end early.
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        result.error = "it is empty";
+        return result;
+    }
     LogFileContents& c = result.contents;
     LogReader in(bytes);
     auto failed = [&] {

@@ -36,8 +36,9 @@ struct LogFileParse {
 std::string FormatLogFile(const ScopeState& s);
 
 // Reads a .log file. Items end at a comma or a line end; leading blanks are skipped; a stamp may
-// be quoted. A file whose count lies outside 0 to 20000, whose divisor is 0, that ends early or
-// that holds text where a number belongs gives an error naming the line.
+// be quoted. An empty file (nothing but blanks and line ends) says so. A file whose count lies
+// outside 0 to 20000, whose divisor is 0, that ends early or that holds text where a number belongs
+// gives an error naming the line.
 LogFileParse ParseLogFile(std::string_view bytes);
 
 // Takes what a sound .log file holds into the record: the set-up, the count and the samples the

@@ -38,8 +38,10 @@ void DrawLogGrid(const ScopeState& s, Surface& picture4) {
 }
 
 void DrawLogWindow(const ScopeState& s, Surface& picture4, int32_t offset) {
-    // Segment i joins samples offset + i - 1 and offset + i; none may read past the arrays.
-    const int64_t last = std::min<int64_t>(s.graphWidth, int64_t{kLogMaxSamples} - offset);
+    // Segment i joins samples offset + i - 1 and offset + i. The window ends at the last sample
+    // of the log: entries past it belong to an older log or are the zeros Start left.
+    const int64_t lastSample = std::clamp(s.sampleCount, 0, kLogMaxSamples);
+    const int64_t last = std::min<int64_t>(s.graphWidth, lastSample - offset);
     auto series = [&](const auto& values, Color color) {
         for (int64_t i = 1; i <= last; ++i) {
             const int64_t n = offset + i;

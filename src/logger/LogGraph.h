@@ -28,8 +28,8 @@ double LogValueToY(const ScopeState& s, double value);
 // drawing colour.
 void DrawLogGrid(const ScopeState& s, Surface& picture4);
 
-// Draws graphWidth segments per chosen channel from sample `offset` at the left edge. Samples
-// beyond the last entry of the arrays are not drawn.
+// Draws graphWidth segments per chosen channel from sample `offset` at the left edge, up to the
+// log's last sample (sampleCount): nothing past it is drawn.
 void DrawLogWindow(const ScopeState& s, Surface& picture4, int32_t offset);
 
 // The graph at the end of a logging tick: scrolls once more than graphWidth samples exist

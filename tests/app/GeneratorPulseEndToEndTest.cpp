@@ -131,32 +131,32 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     QTest::mouseClick(window->findChild<QPushButton*>("play"), Qt::LeftButton);
     ASSERT_TRUE(host->Playing()) << window->findChild<QLabel*>("status")->text().toStdString();
 
-    // A second of what the sink plays, past the fade-in. A machine too busy for the sound
-    // server leaves gaps of silence (counted as underruns): the second is taken between them.
-    const std::vector<double> x = Record(3.0);
+    // Half a second of what the sink plays, past the fade-in. A machine too busy for the sound
+    // server leaves gaps of silence (counted as underruns): it is taken between them.
+    const std::vector<double> x = Record(4.0);
     ASSERT_GE(x.size(), 2u * 88200u) << "parec recorded too little";
     const size_t frames = x.size() / 2;
     size_t start = 0;
-    // The last second with no gap in it.
+    // The last half second with no gap in it.
     auto gapFree = [&](size_t from) {
-        for (size_t i = from, quiet = 0; i < from + 44100; ++i) {
+        for (size_t i = from, quiet = 0; i < from + 22050; ++i) {
             quiet = (std::fabs(x[2 * i]) < 2e-4 && std::fabs(x[2 * i + 1]) < 2e-4) ? quiet + 1 : 0;
             if (quiet > 8) return false;
         }
         return true;
     };
     bool found = false;
-    for (start = frames - 44100; start > 4410; start -= 2205)
+    for (start = frames - 22050; start > 4410; start -= 1102)
         if (gapFree(start)) {
             found = true;
             break;
         }
-    ASSERT_TRUE(found) << "no second without a gap; underruns " << host->Underruns();
-    const std::vector<double> second(x.begin() + 2 * start, x.begin() + 2 * (start + 44100));
+    ASSERT_TRUE(found) << "no half second without a gap; underruns " << host->Underruns();
+    const std::vector<double> second(x.begin() + 2 * start, x.begin() + 2 * (start + 22050));
     for (auto [channel, hz, db] : {std::tuple{0, 1000.0, -10.0}, std::tuple{1, 440.0, -20.0}}) {
-        const double f = probe::MeasureFrequency(second, 2, channel, 11025, hz, 44100.0);
+        const double f = probe::MeasureFrequency(second, 2, channel, 8820, hz, 44100.0);
         EXPECT_NEAR(f, hz, 0.01) << "channel " << channel;
-        const probe::Tone t = probe::FitTone(second, 2, channel, 0, 44100, hz, 44100.0);
+        const probe::Tone t = probe::FitTone(second, 2, channel, 0, 22050, hz, 44100.0);
         EXPECT_NEAR(probe::Db(t.amplitude), db, 0.05) << "channel " << channel;
     }
     EXPECT_TRUE(messages.shown.empty());

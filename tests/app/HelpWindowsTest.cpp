@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +27,7 @@
 #include "app/HelpWindow.h"
 #include "app/HelpWindows.h"
 #include "app/Scopeform.h"
+#include "help/RichText.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtPrinter.h"
 #include "support/FakeClipboard.h"
@@ -94,13 +95,22 @@ class TopicViewerTest : public ::testing::Test {
     QPointer<HelpWindow> window;
 };
 
+TEST_F(TopicViewerTest, TheGeneratorTopicSaysWhatTheBuiltInDevicesAre) {
+    Open();
+    ClickEntry(4);
+    EXPECT_TRUE(Text().contains("QM-7104 RC test network: a simulated circuit"))
+        << Text().left(200).toStdString();
+    EXPECT_TRUE(Text().contains("QM-7104 loopback: what the generator plays"));
+}
+
 TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), 4);
+    ASSERT_EQ(list->count(), 5);
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
+    EXPECT_EQ(list->item(4)->text(), " Signal Generator and Built-in Devices");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();
@@ -112,6 +122,31 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     EXPECT_EQ(Menu(window, "mnuPrint")->text(), "Print Topic");
     // The text box stands beside the list after the first resize.
     EXPECT_EQ(window->textBox()->x(), 2975 / 15);
+}
+
+// The Welcome topic is longer than the window: it opens at its heading, not scrolled down.
+TEST_F(TopicViewerTest, TheWelcomeTopicOpensAtItsTop) {
+    Open();
+    QTest::qWait(50);  // let the text box lay the topic out and settle its scroll bar
+    QScrollBar* bar = window->textBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(window->textBox()->textCursor().position(), 0);
+}
+
+// A topic the reader refuses (over its size cap) shows the viewer's message in its place.
+TEST_F(TopicViewerTest, ADamagedTopicSaysSo) {
+    QTemporaryDir folder;
+    QFile big(folder.filePath("Welcome.rtf"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("{\\rtf1 ");
+    big.write(QByteArray(int(kRtfMaxFileBytes), 'a'));
+    big.write("}");
+    big.close();
+    Open(folder.path().toStdString());
+    EXPECT_EQ(Text(),
+              "The help topic Welcome.rtf cannot be shown: the file is damaged (it is larger "
+              "than 1 MiB).");
 }
 
 TEST_F(TopicViewerTest, BackgroundMenuTwice) {

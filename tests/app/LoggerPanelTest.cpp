@@ -148,24 +148,27 @@ TEST_F(LoggerPanelTest, TypedSetUpStartsARunThatDrawsTheGraphAndTheReadOuts) {
     PressAt("Label47", Qt::RightButton);
     QTest::mouseClick(Widget<QCheckBox>("Check1"), Qt::LeftButton);
     EXPECT_TRUE(window->loggerPanel().view().Check1);
-    Type("Text31", "0.01");  // 7.5 ms rounds to an 8 ms period
+    Type("Text31", "0.2");  // the shortest interval
     Type("Text35", "00:00:30");
-    Type("Text34", "20");
-    EXPECT_EQ(window->state().logInterval, double(0.01f));
-    EXPECT_EQ(window->state().graphWidth, 20);
+    Type("Text34", "5");
+    EXPECT_EQ(window->state().logInterval, double(0.2f));
+    EXPECT_EQ(window->state().graphWidth, 5);
     window->state().levelLeft = 5000;
 
     Click("Command4");  // Start
     EXPECT_TRUE(window->loggerPanel().logger().Logging());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->state().sampleCount >= 25; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->state().sampleCount >= 10; }, 10000));
     Click("Command5");  // Stop
     const int taken = window->state().sampleCount;
     QTest::qWait(50);
     EXPECT_EQ(window->state().sampleCount, taken);
     EXPECT_EQ(Widget<QLineEdit>("Text37")->text(), QString::number(taken));
     EXPECT_EQ(Widget<QLineEdit>("Text40")->text(), "5000.");
-    EXPECT_EQ(Widget<QLineEdit>("Text36")->text(), QString::number(taken - 20));  // scrolled
-    // A flat line at 5 V on the 10 V scale: green across the middle of the graph.
+    EXPECT_EQ(Widget<QLineEdit>("Text36")->text(), QString::number(taken - 5));  // scrolled
+    // A flat line at 5 V on the scale the first sample set (4 to 6 V): green across the middle
+    // of the graph.
+    EXPECT_EQ(Widget<QLineEdit>("Text32")->text(), "6");
+    EXPECT_EQ(Widget<QLineEdit>("Text33")->text(), "4");
     EXPECT_GT(GreenPixels(), 300);
 
     // The pointer over the graph reads the sample under it.
@@ -177,7 +180,7 @@ TEST_F(LoggerPanelTest, TypedSetUpStartsARunThatDrawsTheGraphAndTheReadOuts) {
 
     // Navigation redraws from the new start.
     Click("Command12");
-    EXPECT_EQ(Widget<QLineEdit>("Text36")->text(), QString::number(taken - 22));
+    EXPECT_EQ(Widget<QLineEdit>("Text36")->text(), QString::number(taken - 7));
 }
 
 TEST_F(LoggerPanelTest, ABufferThatFinishesWhileAFileDialogIsUpWaitsForIt) {

@@ -124,6 +124,10 @@ TEST(LogFiles, LoadRestoresTheLogTheSetUpAndTheGraph) {
     LoggerRig rig;
     TempFolder dir;
     TempFolder::WriteAll(dir.file("in.log"), Fixture("logger/three-samples.log"));
+    // An older, longer log in memory first: none of it may show with the loaded one.
+    rig.logger.Start();
+    for (int i = 1; i <= 300; ++i) rig.TickWith(i * 10.0, i * 20.0);
+    rig.logger.Stop();
     rig.s->levelUnitDivisor = 1;
     rig.logger.LoadChosen(dir.file("in.log"));
     ASSERT_TRUE(rig.messages.shown.empty());
@@ -146,13 +150,14 @@ TEST(LogFiles, LoadRestoresTheLogTheSetUpAndTheGraph) {
     EXPECT_EQ(rig.view.Text37, "3");
     EXPECT_EQ(rig.view.Text38, "00:00:02");
     EXPECT_EQ(rig.view.Text30, dir.file("in.log"));
-    EXPECT_EQ(rig.time.period(), 750);
+    EXPECT_EQ(rig.time.period(), 1000);
 
-    // Redrawn from graphStart 2: the first segment joins samples 2 and 3.
+    // Redrawn from graphStart 2 up to the last sample: one segment, joining samples 2 and 3.
     const auto left = rig.picture4.inColor(kLogLeftColor);
-    ASSERT_EQ(left.size(), 60u);
+    ASSERT_EQ(left.size(), 1u);
     EXPECT_DOUBLE_EQ(left[0].y1, LogValueToY(s, 0.5));
     EXPECT_DOUBLE_EQ(left[0].y2, LogValueToY(s, 1234.5678));
+    EXPECT_EQ(rig.picture4.inColor(kLogRightColor).size(), 1u);
 
     // Saved again, the file is the same.
     rig.logger.SaveChosen(dir.file("again.log"));
@@ -168,6 +173,7 @@ TEST(LogFiles, LoadRepairsStoredSettings) {
         double top, bottom, duration;
         const char* text31;
         const char* text35;
+        bool refused = false;  // the interval, with a message
     } cases[] = {
         {"interval 0", "0\r\n1\r\n1\r\n60\r\n10\r\n0\r\n0.001\r\n", 60, 60, 10, 0, 0.001, "60",
          "00:01:26"},
@@ -178,6 +184,12 @@ TEST(LogFiles, LoadRepairsStoredSettings) {
          "00:00:00"},
         {"top equals bottom", "1\r\n1\r\n1\r\n60\r\n4\r\n4\r\n0.001\r\n", 1, 60, 10, 0, 0.001, "1",
          "00:01:26"},
+        // A float interval written with a double's digits shows as it was typed.
+        {"interval of a float", "0.300000011920929\r\n1\r\n1\r\n60\r\n10\r\n0\r\n0.001\r\n",
+         double(0.3f), 60, 10, 0, 0.001, "0.3", "00:01:26"},
+        // Too short: the interval in force before the load (start-up's 60 s) stays.
+        {"interval 0.1", "0.1\r\n1\r\n1\r\n60\r\n10\r\n0\r\n0.001\r\n", 60, 60, 10, 0, 0.001, "60",
+         "00:01:26", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +197,14 @@ TEST(LogFiles, LoadRepairsStoredSettings) {
         TempFolder dir;
         TempFolder::WriteAll(dir.file("x.log"), std::string(c.header) + "0\r\n1000\r\n");
         rig.logger.LoadChosen(dir.file("x.log"));
-        ASSERT_TRUE(rig.messages.shown.empty()) << rig.messages.shown[0].text;
+        if (c.refused) {
+            ASSERT_EQ(rig.messages.shown.size(), 1u);
+            EXPECT_NE(rig.messages.shown[0].text.find("at least 0.2 seconds"), std::string::npos);
+            EXPECT_EQ(rig.s->sampleCount, 0);  // the log itself is loaded
+            EXPECT_EQ(rig.view.Text30, dir.file("x.log"));
+        } else {
+            ASSERT_TRUE(rig.messages.shown.empty()) << rig.messages.shown[0].text;
+        }
         EXPECT_EQ(rig.s->logInterval, c.interval);
         EXPECT_EQ(rig.s->graphWidth, c.width);
         EXPECT_EQ(rig.s->graphTop, c.top);
@@ -221,7 +240,8 @@ TEST(LogFiles, ABadFileSaysWhyAndChangesNothing) {
     } cases[] = {
         {"missing", "", "it cannot be opened or read"},
         {"folder", "", "it is a folder"},
-        {"empty", "-", "the file ends early, at line 1"},
+        {"empty", "-", "it is empty"},
+        {"blank lines only", " \r\n\r\n\t\n", "it is empty"},
         {"count above 20000", header + "20001\r\n", "its sample count 20001 is above 20000"},
         {"count below 0", header + "-1\r\n1\r\n", "its sample count -1 is below 0"},
         {"divisor 0", header + "1\r\n5\r\n6\r\n\"00:00:01\"\r\n0\r\n",
@@ -246,6 +266,7 @@ TEST(LogFiles, ABadFileSaysWhyAndChangesNothing) {
         SCOPED_TRACE(c.name);
         LoggerRig rig;
         FillThreeSamples(*rig.s);
+        rig.view.Text30 = "kept.log";
         rig.logger.ApplyLoggerSetup();
         TempFolder dir;
         const std::string path = dir.file("bad.log");
@@ -259,13 +280,15 @@ TEST(LogFiles, ABadFileSaysWhyAndChangesNothing) {
         const LoggerView viewBefore = rig.view;
         const int clears = rig.picture4.clears;
 
-        rig.s->logFileName = path;
-        rig.logger.LoadLogFile();
+        // Chosen in the dialog: a refused file leaves the name box and the name alone too.
+        rig.logger.LoadChosen(path);
         ASSERT_EQ(rig.messages.shown.size(), 1u);
         EXPECT_EQ(rig.messages.shown[0].text,
                   "Could not load the log file \"" + path + "\": " + c.reason + ".");
         EXPECT_EQ(rig.messages.shown[0].icon, MessageIcon::Warning);
         EXPECT_EQ(rig.view, viewBefore);
+        EXPECT_EQ(rig.view.Text30, "kept.log");
+        EXPECT_EQ(rig.s->logFileName, "kept.log");
         EXPECT_EQ(rig.picture4.clears, clears);
         EXPECT_EQ(rig.s->sampleCount, before->sampleCount);
         EXPECT_EQ(rig.s->logLeftValues, before->logLeftValues);

@@ -112,11 +112,17 @@ TEST(LogGraph, RedrawShowsTheWindowFromGraphStart) {
     EXPECT_EQ(rig.view.Text37, "30");
     EXPECT_EQ(rig.view.Text38, rig.s->logTimes[30]);
 
-    // Past the last sample the window runs along the zeros Start left.
+    // The window ends at the last sample: the zeros Start left past it are not drawn, so the
+    // lines do not drop to the bottom (a scale of 100 to 60 puts 0 far below it).
+    rig.view.Text32 = "100";
+    rig.view.Text33 = "60";
     rig.view.Text36 = "25";
     rig.logger.EnterInSetupBox();
     left = rig.picture4.inColor(kLogLeftColor);
-    EXPECT_DOUBLE_EQ(left.back().y2, LogValueToY(*rig.s, 0));
+    ASSERT_EQ(left.size(), 5u);  // samples 25 to 30
+    EXPECT_DOUBLE_EQ(left.back().x2, 5 * 5655.0 / 10);
+    EXPECT_DOUBLE_EQ(left.back().y2, LogValueToY(*rig.s, 3000));
+    EXPECT_EQ(rig.picture4.inColor(kLogRightColor).size(), 5u);
 }
 
 TEST(LogGraph, RedrawDoesNothingWhileLogging) {
@@ -129,6 +135,7 @@ TEST(LogGraph, RedrawDoesNothingWhileLogging) {
 
 TEST(LogGraph, RedrawNeverReadsPastTheLastEntry) {
     LoggerRig rig;
+    rig.s->sampleCount = 20000;
     rig.s->logLeftValues[20000] = 9000;
     rig.view.Text36 = "19990";
     rig.view.Text34 = "60";

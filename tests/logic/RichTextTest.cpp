@@ -154,7 +154,8 @@ TEST(RichText, BulletsAsEditorsWriteThem) {
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->bullet);
         // The bullet and its tab are not text.
-        EXPECT_EQ(PlainText(RtfDocument{{*item}}).find_first_of("\t\xe2\xc2"), std::string::npos);
+        EXPECT_EQ(PlainText(RtfDocument{{*item}, {}}).find_first_of("\t\xe2\xc2"),
+                  std::string::npos);
     }
     // A numbered item keeps its number as text.
     const RtfDocument numbered = ReadRtf("{\\rtf1{\\listtext 1.\\tab}One\\par}");
@@ -232,13 +233,77 @@ TEST(RichText, DeepNestingIsCappedNotFollowed) {
 }
 
 TEST(RichText, ParagraphsAndTextAreCapped) {
+    // Empty paragraphs: ones with text are held by the cap on runs first.
     std::string many = "{\\rtf1 ";
-    for (std::size_t i = 0; i < kRtfMaxParagraphs + 1000; ++i) many += "x\\par ";
-    const RtfDocument paragraphs = ReadRtf(many);
+    for (std::size_t i = 0; i < kRtfMaxParagraphs + 1000; ++i) many += "\\par ";
+    const RtfDocument paragraphs = ReadRtf(many + "x}");
+    EXPECT_EQ(paragraphs.damage, "");
     EXPECT_EQ(paragraphs.paragraphs.size(), kRtfMaxParagraphs);
 
     const RtfDocument text = ReadRtf("{\\rtf1 " + std::string(kRtfMaxTextBytes + 1000, 'a') + "}");
     EXPECT_EQ(PlainText(text).size(), kRtfMaxTextBytes);
+}
+
+TEST(RichText, BinaryDataIsSkippedByItsExactCount) {
+    const struct {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1 A\\bin1  B}", "AB"},  // the space after the word ends it; the next is the byte
+        {"{\\rtf1 A\\bin2 {}B}", "AB"},
+        {"{\\rtf1 A\\bin0 B}", "AB"},
+        {"{\\rtf1 A{\\*\\unknown \\bin1 }}B}", "AB"},  // in a skipped group too
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainText(ReadRtf(c.rtf)), c.text) << c.rtf;
+}
+
+TEST(RichText, SymbolFontBytesAreItsCharacters) {
+    const std::string table =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}{\\f2\\fcharset0 "
+        "symbol;}{\\f3\\fcharset2 Wingdings;}}";
+    const struct {
+        std::string rtf;
+        const char* text;
+    } cases[] = {
+        {table + "\\f0 10 k{\\f1\\'57}, 5 {\\f1 m}s}", "10 k\u03a9, 5 \u03bcs"},
+        {table + "{\\f1 abgdpW} x}", "\u03b1\u03b2\u03b3\u03b4\u03c0\u03a9 x"},
+        {table + "\\f1 \\'b1\\'b0\\'ae\\'ac\\'ad\\'af\\'ab\\'de\\'b7\\'a3\\'b3\\'b9\\'a5}",
+         "\u00b1\u00b0\u2192\u2190\u2191\u2193\u2194\u21d2\u2022\u2264\u2265\u2260\u221e"},
+        // Whatever character set the table gives it, and as the private-use character editors
+        // write for it.
+        {table + "\\f2 W\\f1\\u61527?}", "\u03a9\u03a9"},
+        // Other fonts keep their text: W in Arial, the Wingdings bullet.
+        {table + "\\f0 W\\f3\\'b7}", "W\u2022"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainText(ReadRtf(c.rtf)), c.text) << c.rtf;
+}
+
+TEST(RichText, AFileOverTheSizeCapOrWithTooManyRunsIsDamaged) {
+    const std::string atCap = "{\\rtf1 " + std::string(kRtfMaxFileBytes - 8, 'a') + "}";
+    ASSERT_EQ(atCap.size(), kRtfMaxFileBytes);
+    EXPECT_EQ(ReadRtf(atCap).damage, "");
+    const RtfDocument over = ReadRtf(atCap + " ");
+    EXPECT_EQ(over.damage, "it is larger than 1 MiB");
+    EXPECT_TRUE(over.paragraphs.empty());
+
+    TempFolder dir;
+    TempFolder::WriteAll(dir.file("big.rtf"), atCap + "  ");
+    const std::optional<RtfDocument> file = ReadRtfFile(dir.file("big.rtf"));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->damage, "it is larger than 1 MiB");
+
+    // Alternating formats: every character a run of its own.
+    auto alternating = [](std::size_t runs) {
+        std::string rtf = "{\\rtf1 ";
+        for (std::size_t i = 0; i < runs; ++i) rtf += i % 2 ? "\\b0 a" : "\\b a";
+        return rtf + "}";
+    };
+    const RtfDocument most = ReadRtf(alternating(kRtfMaxRuns));
+    EXPECT_EQ(most.damage, "");
+    EXPECT_EQ(most.paragraphs[0].runs.size(), kRtfMaxRuns);
+    const RtfDocument tooMany = ReadRtf(alternating(kRtfMaxRuns + 1));
+    EXPECT_EQ(tooMany.damage, "it changes its format more than 20000 times");
+    EXPECT_TRUE(tooMany.paragraphs.empty());
 }
 
 TEST(RichText, MissingFileGivesNothing) {

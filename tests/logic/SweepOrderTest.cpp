@@ -14,20 +14,8 @@
 
 namespace {
 
-class SweepOrderTest : public ::testing::Test {
+class SweepOrderTest : public SweepFixture {
   protected:
-    std::unique_ptr<ScopeState> state = MakeSweepTestState();
-    ScopeState& s = *state;
-    PanelView panel;
-    RecordingSurface picture1;
-    RecordingSurface picture3;
-    Screen screen{picture1, picture3};
-
-    void SetUp() override {
-        InitFFT();
-        FillFftWindow(s);
-    }
-
     // Left: a square of +-3000 in blocks of 100 frames (peak-to-peak 6000); right silent.
     void LeftSquare() {
         for (int i = 0; i < kSampleArraySize / 2; ++i) {

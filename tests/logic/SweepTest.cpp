@@ -10,20 +10,8 @@
 
 namespace {
 
-class SweepTest : public ::testing::Test {
+class SweepTest : public SweepFixture {
   protected:
-    std::unique_ptr<ScopeState> state = MakeSweepTestState();
-    ScopeState& s = *state;
-    PanelView panel;
-    RecordingSurface picture1;
-    RecordingSurface picture3;
-    Screen screen{picture1, picture3};
-
-    void SetUp() override {
-        InitFFT();
-        FillFftWindow(s);
-    }
-
     void FillSine() {
         for (int i = 0; i < 8192; ++i) {
             const double v = 8000.0 * std::sin(i * 2.0 * M_PI / 97.0);

@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/AudioFFT.h"
 #include "engine/Frequency.h"
 #include "engine/Sweep.h"
+#include "help/RichText.h"
 #include "panel/Startup.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "platform/audio/TestSignal.h"
@@ -44,6 +48,37 @@ TEST(TestSignal, SineLeftSquareRightWithALittleNoise) {
         noisy |= std::abs(v[i]) != 1638;
     }
     EXPECT_TRUE(noisy);
+}
+
+// The topic on sound inputs says how loud the test signal is: the fraction it names is the one
+// the signal has.
+TEST(TestSignal, TheHelpTopicNamesItsLevels) {
+    TestSignal signal;
+    std::vector<int16_t> v(2 * 44100);
+    signal.Generate(v.data(), 44100);
+    int leftMax = 0;
+    int rightMax = 0;
+    for (size_t i = 0; i < v.size(); i += 2) {
+        leftMax = std::max(leftMax, std::abs(int{v[i]}));
+        rightMax = std::max(rightMax, std::abs(int{v[i + 1]}));
+    }
+    // The named fraction of full scale that the peak comes within 5 % of (the noise adds a
+    // little).
+    auto fraction = [](int peak) -> std::string {
+        const std::pair<int, const char*> names[] = {
+            {2, "half"}, {4, "a quarter"}, {10, "a tenth"}, {20, "a twentieth"}};
+        for (const auto& [divisor, name] : names)
+            if (std::abs(peak - 32768.0 / divisor) < 0.05 * 32768.0 / divisor) return name;
+        return "?";
+    };
+    const std::optional<RtfDocument> topic =
+        ReadRtfFile(std::string(QM_TEST_DATA_DIR) + "/../../help/InterfaceHelp.rtf");
+    ASSERT_TRUE(topic.has_value());
+    const std::string text = PlainText(*topic);
+    const std::string left = "1 kHz sine wave at " + fraction(leftMax) + " of full scale";
+    const std::string right = "250 Hz square wave at " + fraction(rightMax) + " of full scale";
+    EXPECT_NE(text.find(left), std::string::npos) << left;
+    EXPECT_NE(text.find(right), std::string::npos) << right;
 }
 
 // The first thing a user without a sound card sees: both traces inside the grid at the gains of

@@ -1,6 +1,10 @@
 // The Qt timer and clock behind the data logger.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <time.h>
+#endif
+
 #include <QTest>
 
 #include "platform/qt/QtClock.h"
@@ -38,5 +42,19 @@ TEST(QtClock, SteadySecondsRiseAndTheTimeOfDayIsAFractionOfADay) {
     EXPECT_GE(day, 0.0);
     EXPECT_LT(day, 1.0);
 }
+
+#if defined(__linux__)
+// Elapsed time is the boot-time clock, the one that counts the time the machine was suspended;
+// the monotonic clock that timers use stands still then.
+TEST(QtClock, ElapsedSecondsFollowTheClockThatCountsSuspendedTime) {
+    QtClock clock;
+    timespec boot{};
+    ASSERT_EQ(clock_gettime(CLOCK_BOOTTIME, &boot), 0);
+    const double elapsed = clock.ElapsedSeconds();
+    EXPECT_NEAR(elapsed, boot.tv_sec + boot.tv_nsec / 1e9, 0.05);
+    QTest::qWait(20);
+    EXPECT_GE(clock.ElapsedSeconds() - elapsed, 0.015);
+}
+#endif
 
 }  // namespace

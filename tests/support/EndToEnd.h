@@ -2,15 +2,23 @@
 // What the end-to-end tests share: an X server of their own, the external tools run on it, and
 // the real program driven through it as a user drives it (clicks, typing, screenshots).
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <optional>
+#include <string>
 
+#include "core/ScopeState.h"
 #include "panel/FaceLayout.h"
+#include "panel/SettingsFile.h"
+#include "panel/Startup.h"
+#include "platform/audio/InputList.h"
+#include "platform/audio/SystemSoundInput.h"
 
 namespace e2e {
 
@@ -49,9 +57,9 @@ class PrivateDisplay {
     QString name_;
 };
 
-// Runs a tool on the given display; its standard output, or nothing when it fails.
-inline std::optional<QString> RunTool(const QString& display, const QString& program,
-                                      const QStringList& args, int timeoutMs = 10000) {
+// Runs a tool on the given display; its standard output as it came, or nothing when it fails.
+inline std::optional<QByteArray> RunToolBytes(const QString& display, const QString& program,
+                                              const QStringList& args, int timeoutMs = 10000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!display.isEmpty()) env.insert("DISPLAY", display);
@@ -60,7 +68,53 @@ inline std::optional<QString> RunTool(const QString& display, const QString& pro
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
         p.exitCode() != 0)
         return std::nullopt;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.readAllStandardOutput();
+}
+
+// The same as text, blanks and line ends around it trimmed.
+inline std::optional<QString> RunTool(const QString& display, const QString& program,
+                                      const QStringList& args, int timeoutMs = 10000) {
+    const std::optional<QByteArray> out = RunToolBytes(display, program, args, timeoutMs);
+    if (!out) return std::nullopt;
+    return QString::fromUtf8(*out).trimmed();
+}
+
+// What a test driving the program by clicks and screenshots lacks on this machine: the X
+// server, xdotool or ImageMagick's import; empty when nothing is missing.
+inline std::string WhatIsMissing(const PrivateDisplay& display) {
+    if (display.name().isEmpty()) return "needs Xvfb";
+    if (!RunTool(display.name(), "xdotool", {"version"})) return "needs xdotool";
+    if (!RunTool(display.name(), "import", {"-version"})) return "needs ImageMagick's import";
+    return {};
+}
+
+// Polls until done() holds, at most ms milliseconds; whether it came to hold.
+inline bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (done()) return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+inline bool WaitForFile(const QString& path, int ms = 5000) {
+    return WaitFor([&] { return QFile::exists(path); }, ms);
+}
+
+// A settings folder whose settings file is a first start's, but with the built-in test signal,
+// listed before the built-in card, as the input. Empty when the test signal is not found.
+inline QString ChooseTheTestSignal(const QString& configFolder) {
+    SystemSoundInput inputs;
+    auto settings = MakeScopeState();
+    SetStartupDefaults(*settings);
+    // The test signal is listed before the built-in card's two inputs.
+    settings->deviceId = inputs.deviceCount() - 3;
+    if (inputs.deviceName(settings->deviceId) != kTestSignalName) return {};
+    if (!QDir(configFolder).mkpath("qm7104")) return {};
+    QFile file(QDir(configFolder).filePath("qm7104/tamrikinit"));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(QByteArray::fromStdString(FormatSettings(*settings)));
+    return file.fileName();
 }
 
 // The first visible window whose title matches the pattern, waiting up to ten seconds.
@@ -112,13 +166,56 @@ class Program {
         QThread::msleep(250);
     }
     void Click(QPoint at, int button = 1) { Click(window, at, button); }
+    // Types into whatever has the focus and presses Return.
+    void Type(const QString& text) {
+        Tool("xdotool", {"type", "--delay", "20", text});
+        Tool("xdotool", {"key", "Return"});
+        QThread::msleep(250);
+    }
+    // Focuses a window (a dialog's name box takes the typing) and types into it.
+    void TypeInto(const QString& inWindow, const QString& text) {
+        QThread::msleep(300);  // the dialog lays itself out and takes the focus
+        Tool("xdotool", {"windowfocus", "--sync", inWindow});
+        Type(text);
+    }
+    void PressReturn(const QString& inWindow) {
+        Tool("xdotool", {"windowfocus", "--sync", inWindow});
+        Tool("xdotool", {"key", "Return"});
+    }
+    // Clicks into a box of the main window, replaces its text and presses Return.
+    void Enter(QPoint box, const QString& text) {
+        Click(box);
+        Tool("xdotool", {"key", "ctrl+a"});
+        Type(text);
+    }
+    // The program's visible windows: the main one and any dialog or message box over it.
+    QStringList Windows() {
+        QStringList ids = Tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                           QString::number(process.processId())})
+                              .value_or(QString())
+                              .split('\n', Qt::SkipEmptyParts);
+        for (QString& id : ids) id = id.trimmed();
+        return ids;
+    }
+    // A window over the main one (a dialog or a message box), once it shows; empty if none.
+    QString Over() {
+        QString over;
+        WaitFor(
+            [&] {
+                for (const QString& id : Windows())
+                    if (id != window) over = id;
+                return !over.isEmpty();
+            },
+            5000);
+        return over;
+    }
     // A picture of one window; a null image when it cannot be taken.
     QImage Screenshot(const QString& ofWindow) {
-        QTemporaryDir dir;
-        const QString shot = dir.filePath("shot.png");
-        if (!Tool("import", {"-window", ofWindow, shot})) return {};
-        return QImage(shot);
+        const std::optional<QByteArray> png =
+            RunToolBytes(display_, "import", {"-window", ofWindow, "png:-"}, 30000);
+        return png ? QImage::fromData(*png, "PNG") : QImage();
     }
+    QImage Screenshot() { return Screenshot(window); }
     // The Off button, pressed until the program ends: on a busy machine the first click can
     // arrive before the window takes input.
     bool SwitchOff() {

@@ -1,5 +1,6 @@
 #pragma once
-// Clock on the system's local time and a monotonic timer. UI thread only.
+// Clock on the system's local time, a monotonic timer and, for elapsed time, the boot-time
+// clock that counts suspended time too. UI thread only.
 
 #include <QElapsedTimer>
 
@@ -10,6 +11,9 @@ class QtClock : public Clock {
     QtClock() { steady_.start(); }
     double TimeOfDay() override;
     double SteadySeconds() override { return steady_.nsecsElapsed() / 1e9; }
+    // CLOCK_BOOTTIME on Linux; elsewhere the wall clock, whose differences count suspended
+    // time as well.
+    double ElapsedSeconds() override;
 
   private:
     QElapsedTimer steady_;

@@ -4,8 +4,9 @@
 
 QtTimer::QtTimer() {
     timer_.setInterval(1000);
-    // A late tick is not worth a precise one's cost in wake-ups; the stamps tell the true time.
-    timer_.setTimerType(Qt::CoarseTimer);
+    // The period is the logger's interval (0.2 s at the shortest), so a precise timer costs
+    // few wake-ups, and it keeps the ticks, and the stamps, one interval apart.
+    timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         if (tick_) tick_();
     });
