@@ -279,6 +279,14 @@ bool BodeSweep::MeasureNext() {
 
 void BodeSweep::Advance() {
     if (state_ != BodeState::Run) return;
+    if (output_.Lost()) {
+        Finish(BodeState::Aborted, "The output device went away.");
+        return;
+    }
+    if (input_.Lost()) {
+        Finish(BodeState::Aborted, "The input stopped.");
+        return;
+    }
     if (output_.Underruns() != underrunsAtSchedule_) {
         // The output ran dry: everything after the gap is late by an unknown amount. Start the
         // points still to measure afresh, behind a new probe.

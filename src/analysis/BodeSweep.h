@@ -30,6 +30,8 @@ class BodeOutput {
     virtual void Write(const float* interleaved, size_t frames) = 0;
     // Times the output ran dry since Begin: each shifts what follows by an unknown gap.
     virtual uint64_t Underruns() = 0;
+    // The device went away while playing (a sound server that stopped, a card pulled out).
+    virtual bool Lost() { return false; }
 };
 
 // The continuous input stream (never the scope's buffers, which have gaps between them).
@@ -44,6 +46,8 @@ class BodeInput {
     // Copies frames [first, first + count) of each channel, full scale 1; false when some are
     // not (or no longer) held.
     virtual bool Read(uint64_t first, size_t count, float* left, float* right) = 0;
+    // The capture stopped while the sweep ran (its device went away or stalled).
+    virtual bool Lost() { return false; }
 };
 
 // The probe that finds the latency: white noise of peak `amplitude`, the same every time.

@@ -71,7 +71,9 @@ ToneFit FitTone(const float* x, size_t count, double cyclesPerSample, size_t str
 }
 
 double PhasorGainDb(std::complex<double> ratio) {
-    return 20.0 * std::log10(std::abs(ratio));
+    // Nothing at all came out: a finite floor, so the number can be written and read back.
+    const double a = std::abs(ratio);
+    return a > 1e-15 ? 20.0 * std::log10(a) : -300.0;
 }
 
 double PhasorPhaseDeg(std::complex<double> ratio) {

@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "app/BodeWindow.h"
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
 #include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "platform/audio/SystemSoundOutput.h"
 
 namespace {
 
@@ -128,6 +130,25 @@ Scopeform::~Scopeform() {
 void Scopeform::BuildInstrumentMenu() {
     // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
+    bode_ = std::make_unique<BodeBench>(
+        std::make_unique<SystemSoundOutput>(), BodeStreamInput::Stream{},
+        BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
+                                 .start =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label1");  // Start
+                                         Mirror();
+                                     },
+                                 .stop =
+                                     [this] {
+                                         CaptureHost::CommandGuard guard(*capture_);
+                                         logic_.Click("Label4");  // Stop
+                                         Mirror();
+                                     }},
+        BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
+                 [this](const std::string& key, const std::string& value) {
+                     s_->conf.SetString(key, value);
+                 }});
     instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
     instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
     // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
@@ -156,6 +177,8 @@ void Scopeform::BuildInstrumentMenu() {
                              .isOpen = [this] { return help_->guide() != nullptr; }});
     instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
                                 [this] { return new GeneratorWindow(*generator_); });
+    instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
+                                [this] { return new BodeWindow(*bode_, dlgfile_); });
 }
 
 void Scopeform::BuildFace() {

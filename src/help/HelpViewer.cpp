@@ -5,11 +5,12 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 5> kTopics = {{
+constexpr std::array<HelpTopic, 6> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
+    {" Network Analyzer", "BodeHelp.rtf"},
     {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
 }};
 

@@ -23,7 +23,7 @@
 #include "app/Scopeform.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtImage.h"
-#include "support/FakeSoundInput.h"
+#include "support/FaceWindow.h"
 
 namespace {
 
@@ -57,24 +57,8 @@ bool IsBlack(QRgb p) {
     return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60;
 }
 
-class DisplayStorageWindowTest : public ::testing::Test {
+class DisplayStorageWindowTest : public FaceWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        auto owned = std::make_unique<FakeSoundInput>();
-        input = owned.get();
-        window = std::make_unique<Scopeform>(std::move(owned));
-        window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override { window.reset(); }
-
-    void Click(std::string_view control, Qt::MouseButton button = Qt::LeftButton) {
-        const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(window->windowHandle(), button, {},
-                          QPoint(int(r.centerX()), int(r.centerY())));
-    }
     // A 1 kHz sine on both channels, the kind of trace the sweep draws.
     void Sine() {
         for (int i = 0; i < kSampleArraySize; ++i)
@@ -103,10 +87,7 @@ class DisplayStorageWindowTest : public ::testing::Test {
         });
     }
 
-    QTemporaryDir config;
     QTemporaryDir files;
-    FakeSoundInput* input = nullptr;
-    std::unique_ptr<Scopeform> window;
 };
 
 TEST_F(DisplayStorageWindowTest, RecalledTraceIsYellowStaysWithPersistenceAndCopyEndsIt) {
@@ -114,46 +95,46 @@ TEST_F(DisplayStorageWindowTest, RecalledTraceIsYellowStaysWithPersistenceAndCop
     // screen shows then is what it kept.
     ScopeState& s = window->state();
     Sine();
-    Click("Label15");  // S1
+    PressAt("Label15");  // S1
     s.samples.fill(0);
-    Click("Label55");  // Grid: a redraw of the silent buffer
+    PressAt("Label55");  // Grid: a redraw of the silent buffer
     EXPECT_EQ(ScreenYellow(), 0);
-    Click("Label16");  // R1
+    PressAt("Label16");  // R1
     EXPECT_GT(ScreenYellow(), 200);
     s.samples.fill(0);
-    Click("Label55");  // without persistence the next sweep empties the screen
+    PressAt("Label55");  // without persistence the next sweep empties the screen
     EXPECT_EQ(ScreenYellow(), 0);
 
-    Click("Label2");  // Store Pers on
+    PressAt("Label2");  // Store Pers on
     ASSERT_EQ(s.persistence, 1);
-    Click("Label16");
+    PressAt("Label16");
     s.samples.fill(0);
-    Click("Label55");
-    Click("Label55");
+    PressAt("Label55");
+    PressAt("Label55");
     EXPECT_GT(ScreenYellow(), 200) << "persistence keeps the recalled trace";
 
-    Click("Label48");  // Copy
+    PressAt("Label48");  // Copy
     const QImage copied =
         QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     const double ratio = window->screenSurface().image().devicePixelRatio();
     EXPECT_EQ(copied.size(), QSize(445, 333) * ratio);
     EXPECT_GT(CountColour(copied, copied.rect(), IsYellow), 200);
-    Click("Label55");
+    PressAt("Label55");
     EXPECT_EQ(ScreenYellow(), 0) << "the kept background was emptied";
 }
 
 TEST_F(DisplayStorageWindowTest, PngIsTheCopyImageAndAWavFileLoadsBack) {
     ScopeState& s = window->state();
     Sine();
-    Click("Label15");  // S1
+    PressAt("Label15");  // S1
     s.samples.fill(0);
-    Click("Label16");  // R1: a yellow trace on the screen
+    PressAt("Label16");  // R1: a yellow trace on the screen
     ASSERT_GT(ScreenYellow(), 200);
     AnswerDialog(files.path(), "screen", {}, "PNG image (*.png)");
-    Click("Label47");  // Save
+    PressAt("Label47");  // Save
     AnswerDialog(files.path(), "sound", {}, "WAV audio (*.wav)");
-    Click("Label47");
-    Click("Label48");  // Copy
+    PressAt("Label47");
+    PressAt("Label48");  // Copy
     const QImage png = QImage(files.filePath("screen.png")).convertToFormat(QImage::Format_RGB32);
     const QImage copied =
         QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -166,7 +147,7 @@ TEST_F(DisplayStorageWindowTest, PngIsTheCopyImageAndAWavFileLoadsBack) {
     const auto saved = s.samples;
     s.samples.fill(0);
     AnswerDialog(files.path(), "sound.wav", {}, "Sound files (*.wav *.flac *.ogg *.aiff)");
-    Click("Label46");  // Load
+    PressAt("Label46");  // Load
     for (int i = 0; i < 8192; ++i) ASSERT_EQ(s.samples[i], saved[i]) << i;
     EXPECT_EQ(s.samples[8192], 0);
     EXPECT_EQ(s.bufferBytes, 16384);
@@ -187,13 +168,13 @@ TEST_F(DisplayStorageWindowTest, PlotWithoutAPrinterWritesThePageAsAPdf) {
     if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
     if (!RunTool("pdftoppm", {"-v"})) GTEST_SKIP() << "needs poppler-utils";
     Sine();
-    Click("Label55");  // Grid on, for the grey lines
+    PressAt("Label55");  // Grid on, for the grey lines
     for (bool mono : {false, true}) {
         SCOPED_TRACE(mono ? "black and white" : "colour");
-        if (mono) Click("Label50");  // W/N
+        if (mono) PressAt("Label50");  // W/N
         const QString name = mono ? "mono" : "colour";
         AnswerDialog(files.path(), name);  // typed without extension
-        Click("Label49");                  // Plot
+        PressAt("Label49");                // Plot
         const QString pdf = files.filePath(name + ".pdf");
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(window->state().monoTraces, 0);
@@ -227,15 +208,15 @@ TEST_F(DisplayStorageWindowTest, PlotWithoutAPrinterWritesThePageAsAPdf) {
 
 TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
     Sine();
-    Click("Label55");
+    PressAt("Label55");
     const QImage before = window->screenSurface().image().copy();
     const auto samples = window->state().samples;
     if (!window->printer().hasPrinter()) {
         AnswerDialog({}, {});
-        Click("Label49");
+        PressAt("Label49");
     }
     AnswerDialog({}, {});
-    Click("Label46");  // Load
+    PressAt("Label46");  // Load
     EXPECT_EQ(window->screenSurface().image(), before);
     EXPECT_TRUE(window->state().samples == samples);
     EXPECT_TRUE(QDir(files.path()).isEmpty());
@@ -243,7 +224,7 @@ TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
 
 TEST_F(DisplayStorageWindowTest, ABufferFinishedDuringAStorageDialogWaitsForTheCommand) {
     if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
-    Click("Label1");  // Start
+    PressAt("Label1");  // Start
     ASSERT_TRUE(input->IsOpen());
     QSignalSpy swept(&window->capture(), &CaptureHost::swept);
     const QString pdf = files.filePath("plot.pdf");
@@ -260,14 +241,14 @@ TEST_F(DisplayStorageWindowTest, ABufferFinishedDuringAStorageDialogWaitsForTheC
         NestedLoop(100);
         sweptWhileOpen = swept.count();
     });
-    Click("Label49");  // Plot: the PDF dialog, then the page
+    PressAt("Label49");  // Plot: the PDF dialog, then the page
     EXPECT_EQ(sweptWhileOpen, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return swept.count() > 0; }, 1000));
     EXPECT_EQ(window->state().samples[0], 4321);
     EXPECT_FALSE(printedLine.empty()) << "swept before the page's last line";
     EXPECT_NE(printedLine, "no sweep");
     EXPECT_GT(pdfBytes, 0) << "swept before the page was sent";
-    Click("Label4");  // Stop
+    PressAt("Label4");  // Stop
 }
 
 }  // namespace

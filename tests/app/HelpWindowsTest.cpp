@@ -97,7 +97,7 @@ class TopicViewerTest : public ::testing::Test {
 
 TEST_F(TopicViewerTest, TheGeneratorTopicSaysWhatTheBuiltInDevicesAre) {
     Open();
-    ClickEntry(4);
+    ClickEntry(5);
     EXPECT_TRUE(Text().contains("QM-7104 RC test network: a simulated circuit"))
         << Text().left(200).toStdString();
     EXPECT_TRUE(Text().contains("QM-7104 loopback: what the generator plays"));
@@ -107,10 +107,10 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), 5);
+    ASSERT_EQ(list->count(), 6);
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
-    EXPECT_EQ(list->item(4)->text(), " Signal Generator and Built-in Devices");
+    EXPECT_EQ(list->item(5)->text(), " Signal Generator and Built-in Devices");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();

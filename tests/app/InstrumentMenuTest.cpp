@@ -84,8 +84,8 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     // It lists the windows that exist, each with its shortcut.
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(entries,
-              (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Signal generator Ctrl+G"}));
+    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1",
+                                    "Signal generator Ctrl+G", "Network analyzer Ctrl+B"}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
@@ -118,13 +118,17 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
-    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator"}));
+    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator", "BODE"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));
     EXPECT_TRUE(m.CloseWindow("logg"));
     EXPECT_FALSE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.CloseWindow("logg"));  // closing a closed window is no error
+    EXPECT_TRUE(m.OpenWindow("bode"));
+    ASSERT_NE(m.window("BODE"), nullptr);
+    EXPECT_NE(m.window("BODE")->findChild<QWidget*>("bodePlot"), nullptr);
+    EXPECT_TRUE(m.CloseWindow("BODE"));
 
     EXPECT_FALSE(m.OpenWindow("SPECtrum"));
     EXPECT_FALSE(m.CloseWindow("LOG"));

@@ -19,7 +19,7 @@
 #include "app/Scopeform.h"
 #include "logger/LogGraph.h"
 #include "panel/FaceLayout.h"
-#include "support/FakeSoundInput.h"
+#include "support/FaceWindow.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -27,24 +27,13 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class LoggerPanelTest : public ::testing::Test {
+class LoggerPanelTest : public FaceWindowTest {
   public:
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        auto owned = std::make_unique<FakeSoundInput>();
-        input = owned.get();
-        window = std::make_unique<Scopeform>(std::move(owned));
-        window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        FaceWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         frame = window->findChild<QGroupBox*>("Frame2");
         ASSERT_NE(frame, nullptr);
-    }
-
-    void PressAt(std::string_view control, Qt::MouseButton button) {
-        const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(window->windowHandle(), button, {},
-                          QPoint(int(r.centerX()), int(r.centerY())));
     }
 
     template <typename W = QWidget>
@@ -76,10 +65,7 @@ class LoggerPanelTest : public ::testing::Test {
         return n;
     }
 
-    QTemporaryDir config;
-    std::unique_ptr<Scopeform> window;
     QGroupBox* frame = nullptr;
-    FakeSoundInput* input = nullptr;
 };
 
 TEST_F(LoggerPanelTest, RightButtonOnSaveOrLoadOpensThePanelOverTheFace) {

@@ -101,15 +101,18 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 
 TEST(HelpTopics, ListAndFiles) {
     const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 5u);
+    ASSERT_EQ(topics.size(), 6u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
     EXPECT_EQ(topics[3].listText, " Data Logging Help");
-    EXPECT_EQ(topics[4].listText, " Signal Generator and Built-in Devices");
     EXPECT_EQ(HelpTopicPath("/x", 3), "/x/LogHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 4), "/x/GeneratorHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 5), "");
+    // The instruments' topics follow the four of the scope.
+    EXPECT_EQ(topics[4].listText, " Network Analyzer");
+    EXPECT_EQ(HelpTopicPath("/x", 4), "/x/BodeHelp.rtf");
+    EXPECT_EQ(topics[5].listText, " Signal Generator and Built-in Devices");
+    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/GeneratorHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", 6), "");
     EXPECT_EQ(HelpTopicPath("/x", -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.

@@ -1,0 +1,86 @@
+#pragma once
+// The network analyzer as the window and the remote control share it: the settings the next
+// sweep takes, the sweep itself, the calibration kept for GENerator mode, and a few sweeps kept
+// as reference traces. Its settings live in the second settings file as `bode.<key>`.
+// UI thread only; Advance on a timer while a sweep runs.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/BodeSweep.h"
+#include "analysis/BodeTypes.h"
+
+// The second settings file as the analyzer reads and writes it.
+struct BodeConf {
+    std::function<std::optional<std::string>(const std::string& key)> get;
+    std::function<void(const std::string& key, const std::string& value)> set;
+};
+
+struct BodeReference {
+    std::string name;
+    std::vector<BodePoint> points;
+};
+
+class BodeAnalyzer {
+  public:
+    static constexpr size_t kMaxReferences = 4;
+
+    BodeAnalyzer(BodeOutput& output, BodeInput& input);
+
+    // What the next sweep takes; changing it leaves a running sweep as it is.
+    BodeSettings settings;
+    // Phase shown and exported unwrapped rather than within ±180.
+    bool unwrapped = false;
+
+    // Starts a sweep with `settings`; false with a message when it cannot.
+    bool Run(std::string& error);
+    void Abort() { sweep_.Abort(); }
+    // On a timer while running; true when points or the state changed.
+    bool Advance();
+
+    BodeState State() const { return sweep_.State(); }
+    bool Running() const { return sweep_.State() == BodeState::Run; }
+    const std::vector<BodePoint>& Points() const { return shown_ ? *shown_ : sweep_.Points(); }
+    size_t PlannedPoints() const { return sweep_.PlannedPoints(); }
+    const std::string& Message() const { return sweep_.Message(); }
+    const BodeSweep& Sweep() const { return sweep_; }
+
+    // Shows a loaded sweep in place of the last one measured (until the next Run).
+    void ShowLoaded(std::vector<BodePoint> points) {
+        loaded_ = std::move(points), shown_ = &loaded_;
+    }
+
+    // The last sweep, taken through a cable, becomes the calibration GENerator mode divides by.
+    bool KeepCalibration();
+    void ClearCalibration() { sweep_.SetCalibration({}); }
+    bool HasCalibration() const { return !sweep_.Calibration().empty(); }
+
+    // The sweep shown now kept as a reference trace (the oldest goes past kMaxReferences).
+    bool KeepReference(std::string name);
+    void ClearReferences() { references_.clear(); }
+    const std::vector<BodeReference>& References() const { return references_; }
+
+    void ReadConf(const BodeConf& conf);
+    void WriteConf(const BodeConf& conf) const;
+
+  private:
+    BodeSweep sweep_;
+    std::vector<BodePoint> loaded_;
+    const std::vector<BodePoint>* shown_ = nullptr;
+    std::vector<BodeReference> references_;
+    BodeState lastState_ = BodeState::Idle;
+    size_t lastCount_ = 0;
+};
+
+// The analyzer as the remote control drives it: Run and Abort go through the program's host,
+// which also drives the sweep's timer; SettingsChanged lets it keep and show new settings.
+class BodeControl {
+  public:
+    virtual ~BodeControl() = default;
+    virtual BodeAnalyzer& analyzer() = 0;
+    virtual bool Run(std::string& error) = 0;
+    virtual void Abort() = 0;
+    virtual void SettingsChanged() = 0;
+};

@@ -1,0 +1,106 @@
+#include "app/BodeBench.h"
+
+#include <algorithm>
+
+bool BodeSoundOutput::Begin(std::string& error) {
+    if (beforeBegin) beforeBegin();
+    ring_.clear();
+    if (!output_.Play(device, ring_)) {
+        error = "The output \"" + (device.empty() ? std::string("default") : device) +
+                "\" does not open.";
+        if (afterEnd) afterEnd();
+        return false;
+    }
+    playing_ = true;
+    underrunsAtBegin_ = output_.Underruns();
+    return true;
+}
+
+void BodeSoundOutput::End() {
+    if (!playing_) return;
+    output_.Stop();
+    playing_ = false;
+    ring_.clear();
+    if (afterEnd) afterEnd();
+}
+
+size_t BodeSoundOutput::Writable() {
+    const size_t queued = ring_.readable();
+    return queued >= kLeadFrames ? 0 : std::min(kLeadFrames - queued, ring_.writable());
+}
+
+void BodeSoundOutput::Write(const float* interleaved, size_t frames) {
+    ring_.write(interleaved, frames);
+}
+
+uint64_t BodeSoundOutput::Underruns() {
+    return output_.Underruns() - underrunsAtBegin_;
+}
+
+BodeStreamInput::BodeStreamInput(Stream stream, Capture capture)
+    : stream_(std::move(stream)), capture_(std::move(capture)) {
+    // The longest stretch the sweep reads at once: the probe's search.
+    scratch_.resize(2 * (BodeSweep::kSearchFrames + BodeSweep::kProbeFrames));
+}
+
+bool BodeStreamInput::Begin(std::string& error) {
+    startedCapture_ = false;
+    if (!stream_.written || !stream_.read) {
+        error = "The continuous input stream is not available.";
+        return false;
+    }
+    if (!capture_.running()) {
+        capture_.start();
+        if (!capture_.running()) {
+            error = "The input does not start.";
+            return false;
+        }
+        startedCapture_ = true;
+    }
+    begun_ = true;
+    return true;
+}
+
+void BodeStreamInput::End() {
+    begun_ = false;
+    if (startedCapture_ && capture_.running()) capture_.stop();
+    startedCapture_ = false;
+}
+
+uint64_t BodeStreamInput::FramesWritten() {
+    return stream_.written();
+}
+
+bool BodeStreamInput::Read(uint64_t first, size_t count, float* left, float* right) {
+    if (2 * count > scratch_.size() || !stream_.read(first, count, scratch_.data())) return false;
+    for (size_t i = 0; i < count; ++i) {
+        left[i] = scratch_[2 * i] / 32768.0f;
+        right[i] = scratch_[2 * i + 1] / 32768.0f;
+    }
+    return true;
+}
+
+BodeBench::BodeBench(std::unique_ptr<SoundOutput> output, BodeStreamInput::Stream stream,
+                     BodeStreamInput::Capture capture, const BodeConf& conf)
+    : sound_(std::move(output)),
+      out_(*sound_),
+      in_(std::move(stream), std::move(capture)),
+      conf_(conf),
+      host_(std::make_unique<BodeHost>(out_, in_)) {
+    ReadConf();
+    host_->onSettingsChanged = [this] { WriteConf(); };
+}
+
+BodeBench::~BodeBench() {
+    host_.reset();  // a running sweep gives the output and input back first
+}
+
+void BodeBench::ReadConf() {
+    host_->analyzer().ReadConf(conf_);
+    if (const auto d = conf_.get("bode.output")) out_.device = *d;
+}
+
+void BodeBench::WriteConf() {
+    host_->analyzer().WriteConf(conf_);
+    conf_.set("bode.output", out_.device);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The network analyzer's home in the program: the analyzer over the output and input it is
+// handed, and the timer that drives a running sweep. It outlives the window, so a sweep started
+// by the remote control runs with the window closed. UI thread only.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "analysis/BodeAnalyzer.h"
+
+class BodeHost : public QObject, public BodeControl {
+    Q_OBJECT
+  public:
+    // Advance runs this often while a sweep runs; the sweep keeps well over that ahead.
+    static constexpr int kTickMs = 15;
+
+    BodeHost(BodeOutput& output, BodeInput& input, QObject* parent = nullptr);
+    ~BodeHost() override;
+
+    BodeAnalyzer& analyzer() override { return analyzer_; }
+    // Starts a sweep with the analyzer's settings; false with a message when it cannot.
+    bool Run(std::string& error) override;
+    void Abort() override;
+    // Settings changed from outside the window: kept and shown.
+    void SettingsChanged() override;
+    std::function<void()> onSettingsChanged;
+
+  signals:
+    // The points, the state or the settings changed.
+    void changed();
+
+  private:
+    void Tick();
+
+    BodeAnalyzer analyzer_;
+    QTimer timer_;
+};

@@ -1,0 +1,190 @@
+// The network analyzer's window over a sound card simulated in the test: what the sweep plays
+// into its output ring comes back on the continuous stream after a latency, the right channel
+// through a circuit, as the clock of a timer moves it.
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "analysis/BodeFile.h"
+#include "app/BodeWindow.h"
+#include "support/FakeFileDialog.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class SimulatedCard : public SoundOutput {
+  public:
+    std::function<double(double)> right = [](double x) { return x; };
+    std::vector<int16_t> stream;  // interleaved stereo
+    bool capturing = false;
+    int starts = 0, stops = 0;
+
+    SimulatedCard() {
+        clock_.setInterval(10);
+        QObject::connect(&clock_, &QTimer::timeout, [this] { Tick(441); });
+        clock_.start();
+    }
+    std::vector<std::string> ListOutputs() override { return {"Simulated card"}; }
+    bool Play(const std::string& device, OutputRing& ring) override {
+        device_ = device;
+        ring_ = &ring;
+        return true;
+    }
+    void Stop() override { ring_ = nullptr; }
+    uint64_t Underruns() const override { return 0; }
+    bool Lost() const override { return false; }
+
+    BodeStreamInput::Stream Stream() {
+        return {[this] { return static_cast<uint64_t>(stream.size() / 2); },
+                [this](uint64_t from, size_t frames, int16_t* dest) {
+                    if ((from + frames) * 2 > stream.size()) return false;
+                    std::copy_n(stream.begin() + 2 * from, 2 * frames, dest);
+                    return true;
+                }};
+    }
+    BodeStreamInput::Capture Capture() {
+        return {[this] { return capturing; }, [this] { capturing = true, ++starts; },
+                [this] { capturing = false, ++stops; }};
+    }
+
+  private:
+    void Tick(size_t frames) {
+        float f[2];
+        for (size_t i = 0; i < frames; ++i) {
+            double v = 0.0;
+            if (ring_ && ring_->read(f, 1) == 1) v = f[0];
+            line_.push_back(v);
+            const double x = line_.size() > 3000 ? line_.front() : 0.0;
+            if (line_.size() > 3000) line_.erase(line_.begin());
+            const double y = right(x);
+            if (capturing) {
+                stream.push_back(static_cast<int16_t>(std::lround(x * 32767.0)));
+                stream.push_back(static_cast<int16_t>(std::lround(y * 32767.0)));
+            }
+        }
+    }
+    QTimer clock_;
+    OutputRing* ring_ = nullptr;
+    std::string device_;
+    std::vector<double> line_;
+};
+
+struct BodeWindowTest : ::testing::Test {
+    std::map<std::string, std::string> conf;
+    SimulatedCard* card = new SimulatedCard;
+    std::unique_ptr<BodeBench> bench;
+    FakeFileDialog dialog;
+    BodeWindowTest() {
+        bench = std::make_unique<BodeBench>(
+            std::unique_ptr<SoundOutput>(card), card->Stream(), card->Capture(),
+            BodeConf{[this](const std::string& k) -> std::optional<std::string> {
+                         if (!conf.count(k)) return std::nullopt;
+                         return conf[k];
+                     },
+                     [this](const std::string& k, const std::string& v) { conf[k] = v; }});
+    }
+    template <typename T>
+    static T* Find(QWidget& w, const char* name) {
+        T* c = w.findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void Type(QWidget& w, const char* name, const QString& text) {
+        auto* e = Find<QLineEdit>(w, name);
+        e->setText(text);
+        emit e->editingFinished();
+    }
+};
+
+TEST_F(BodeWindowTest, RunsASweepGrowingThePlotAndHandsTheCaptureBack) {
+    // A network that halves the right channel: -6.02 dB, 0°.
+    card->right = [](double x) { return 0.5 * x; };
+    BodeWindow w(*bench, dialog);
+    w.show();
+    Type(w, "bodeStart", "100");
+    Type(w, "bodeStop", "10000");
+    Type(w, "bodePoints", "3");
+    EXPECT_EQ(conf["bode.points"], "3");  // settings go to the second settings file at once
+    QTest::mouseClick(Find<QPushButton>(w, "bodeRun"), Qt::LeftButton);
+    EXPECT_TRUE(bench->host().analyzer().Running());
+    EXPECT_FALSE(Find<QPushButton>(w, "bodeRun")->isEnabled());
+    EXPECT_TRUE(card->capturing);  // the analyzer started the capture itself
+    int grew = 0;
+    size_t last = 0;
+    for (int i = 0; i < 1000 && bench->host().analyzer().Running(); ++i) {
+        QTest::qWait(10);
+        const size_t n = bench->host().analyzer().Points().size();
+        if (n != last) ++grew, last = n;
+    }
+    ASSERT_EQ(bench->host().analyzer().State(), BodeState::Done)
+        << Find<QLabel>(w, "bodeStatus")->text().toStdString();
+    EXPECT_GT(grew, 2);  // point by point, not all at the end
+    EXPECT_EQ(Find<QProgressBar>(w, "bodeProgress")->value(), 7);
+    EXPECT_FALSE(card->capturing);  // stopped again, as it was
+    for (const auto& p : bench->host().analyzer().Points()) {
+        EXPECT_NEAR(p.gainDb, -6.0206, 0.01) << p.hz;
+        EXPECT_NEAR(p.phaseDeg, 0.0, 0.1) << p.hz;
+    }
+
+    TempFolder dir;
+    ASSERT_TRUE(w.ExportCsv(dir.file("sweep.csv")));
+    const std::string csv = TempFolder::ReadAll(dir.file("sweep.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "frequency_hz,gain_db,phase_deg");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 8);
+    ASSERT_TRUE(w.ExportPng(dir.file("sweep.png")));
+    EXPECT_EQ(TempFolder::ReadAll(dir.file("sweep.png")).substr(1, 3), "PNG");
+    ASSERT_TRUE(w.SaveSweep(dir.file("sweep.qmbode")));
+    const auto saved = bench->host().analyzer().Points();
+    ASSERT_TRUE(w.LoadSweep(dir.file("sweep.csv")));
+    EXPECT_EQ(bench->host().analyzer().Points().size(), saved.size());
+    EXPECT_FALSE(w.LoadSweep(dir.file("sweep.png")));
+    EXPECT_FALSE(Find<QLabel>(w, "bodeStatus")->text().isEmpty());
+    ASSERT_TRUE(w.LoadSweep(dir.file("sweep.qmbode")));
+    EXPECT_EQ(bench->host().analyzer().Points()[3].gainDb, saved[3].gainDb);
+}
+
+TEST_F(BodeWindowTest, MarkersAndCursorReadTheSweep) {
+    BodeWindow w(*bench, dialog);
+    // A first-order low-pass with its corner at 1 kHz, as points.
+    std::vector<BodePoint> pts;
+    for (double f : BodeFrequencies(20, 20000, 10)) {
+        const std::complex<double> h = 1.0 / std::complex<double>(1.0, f / 1000.0);
+        pts.push_back(
+            {f, 20 * std::log10(std::abs(h)), std::arg(h) * 180 / std::numbers::pi, false});
+    }
+    bench->host().analyzer().ShowLoaded(pts);
+    emit bench->host().changed();
+    const QString markers = Find<QLabel>(w, "bodeMarkers")->text();
+    EXPECT_TRUE(markers.contains("−3.01 dB at 100")) << markers.toStdString();  // 1000.x Hz
+    EXPECT_TRUE(markers.contains("-45.0° at 100")) << markers.toStdString();
+    w.plot()->SetCursorHz(1000.0);
+    EXPECT_TRUE(Find<QLabel>(w, "bodeCursor")->text().startsWith("1000.0 Hz   -3.0"))
+        << Find<QLabel>(w, "bodeCursor")->text().toStdString();
+}
+
+TEST_F(BodeWindowTest, CancelStopsTheSweepAndRefusedSettingsSaySo) {
+    BodeWindow w(*bench, dialog);
+    Type(w, "bodeStart", "30000");
+    EXPECT_EQ(bench->host().analyzer().settings.startHz, 20.0);
+    EXPECT_TRUE(Find<QLabel>(w, "bodeStatus")->text().contains("start"));
+    EXPECT_EQ(Find<QLineEdit>(w, "bodeStart")->text(), "20");
+    QTest::mouseClick(Find<QPushButton>(w, "bodeRun"), Qt::LeftButton);
+    QTest::qWait(300);
+    QTest::mouseClick(Find<QPushButton>(w, "bodeCancel"), Qt::LeftButton);
+    EXPECT_EQ(bench->host().analyzer().State(), BodeState::Aborted);
+    EXPECT_EQ(Find<QLabel>(w, "bodeStatus")->text(), "Cancelled");
+    EXPECT_FALSE(card->capturing);
+    EXPECT_TRUE(Find<QPushButton>(w, "bodeRun")->isEnabled());
+}
+
+}  // namespace
