@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "storage/SoundFile.h"
+#include "platform/sound/SoundFile.h"
 
 namespace {
 

@@ -16,11 +16,15 @@ packages=(
     libfftw3-dev
     # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
     pulseaudio pulseaudio-utils poppler-utils
+    # The same tests on PipeWire, with its PulseAudio protocol server and a session bus of its own.
+    pipewire pipewire-pulse wireplumber dbus-daemon
     # The installed-tree test checks the menu entry and the software-centre description.
     desktop-file-utils appstream
     # End-to-end tests take pictures of the real windows with import.
     imagemagick
     xvfb xauth x11-utils xdotool sox
+    # The remote-control end-to-end test drives the program as a lab script does, via PyVISA.
+    python3 python3-pyvisa python3-pyvisa-py
     # A window manager for the end-to-end test that closes windows as a desktop closes them.
     openbox
     # The face's lettering; without them the status line falls back to a wider font.

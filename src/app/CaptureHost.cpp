@@ -9,6 +9,7 @@ CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, Messag
 CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, MessageBox& messages,
                          std::unique_ptr<SoundInput> input, QObject* parent)
     : QObject(parent),
+      s_(s),
       input_(std::move(input)),
       loop_(s, panel, screen, messages, *input_, [this](ScopeState& st, PanelView& pv, Screen& sc) {
           doscope(st, pv, sc);
@@ -55,6 +56,11 @@ void CaptureHost::BeginCommand() {
 
 void CaptureHost::EndCommand() {
     if (commandDepth_ == 0 || --commandDepth_ > 0) return;
+    // A buffer that finished during the command at the old size is dropped with the re-queue.
+    if (loop_.FollowBufferBytes()) {
+        bufferWaiting_ = false;
+        ArmWatchdog();
+    }
     // Posted rather than run here: the guard ends inside a handler that is still on the stack.
     if ((bufferWaiting_ || stallWaiting_) && !resumePosted_) {
         resumePosted_ = true;
@@ -100,4 +106,10 @@ void CaptureHost::Stalled() {
 
 std::vector<std::string> CaptureHost::InputDeviceNames() {
     return ::InputDeviceNames(*input_);
+}
+
+InputListing CaptureHost::ListInputs(bool adopt) {
+    InputListing listing = ::ListInputs(*input_);
+    FollowChosenInput(s_, listing, adopt);
+    return listing;
 }

@@ -19,6 +19,7 @@
 #include "core/ScopeState.h"
 #include "engine/Capture.h"
 #include "engine/CaptureCommands.h"
+#include "engine/InputChoice.h"
 #include "engine/Sweep.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundInput.h"
@@ -63,6 +64,9 @@ class CaptureHost : public QObject, public CaptureCommands {
     // The input devices' display names, listed afresh; an entry's index is the deviceId that
     // Start opens. A window that lets the user choose calls it each time it shows the list.
     std::vector<std::string> InputDeviceNames();
+    // The same listing with what each device is; the chosen input's number follows it (see
+    // FollowChosenInput). Every window that shows the inputs lists through here.
+    InputListing ListInputs(bool adopt = true);
     SoundInput& soundInput() { return *input_; }
 
   signals:
@@ -77,6 +81,7 @@ class CaptureHost : public QObject, public CaptureCommands {
     void Resume();
     void ArmWatchdog();
 
+    ScopeState& s_;
     std::unique_ptr<SoundInput> input_;
     // Declared after the input: destroyed first, it closes the device while the input exists.
     CaptureLoop loop_;

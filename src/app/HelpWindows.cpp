@@ -27,11 +27,11 @@ void Raise(QWidget* w) {
 
 }  // namespace
 
-HelpWindows::HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
+HelpWindows::HelpWindows(ScopeState& s, std::function<InputListing()> listInputs,
                          PanelGuideWindow::Command runCommand, QtPrinter& printer,
                          Clipboard& clipboard)
-    : deviceId_(deviceId),
-      deviceNames_(std::move(deviceNames)),
+    : s_(s),
+      listInputs_(std::move(listInputs)),
       runCommand_(std::move(runCommand)),
       printer_(printer),
       clipboard_(clipboard),
@@ -52,7 +52,7 @@ void HelpWindows::ReportClosing(QWidget* window) {
 
 void HelpWindows::ShowPanelGuide() {
     if (!guide_) {
-        guide_ = new PanelGuideWindow(deviceId_, deviceNames_, *this, runCommand_);
+        guide_ = new PanelGuideWindow(s_, listInputs_, *this, runCommand_);
         ReportClosing(guide_);
     }
     Raise(guide_);

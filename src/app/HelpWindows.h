@@ -20,7 +20,7 @@ class HelpWindows : public HelpHost {
   public:
     // The printer and the clipboard are the program's own: a topic printed in landscape leaves
     // the face's printout in landscape too.
-    HelpWindows(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
+    HelpWindows(ScopeState& s, std::function<InputListing()> listInputs,
                 PanelGuideWindow::Command runCommand, QtPrinter& printer, Clipboard& clipboard);
     // Closes what is open.
     ~HelpWindows() override;
@@ -41,8 +41,8 @@ class HelpWindows : public HelpHost {
   private:
     void ReportClosing(QWidget* window);
 
-    int32_t& deviceId_;
-    std::function<std::vector<std::string>()> deviceNames_;
+    ScopeState& s_;
+    std::function<InputListing()> listInputs_;
     PanelGuideWindow::Command runCommand_;
     QtPrinter& printer_;
     Clipboard& clipboard_;

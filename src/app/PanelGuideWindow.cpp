@@ -44,12 +44,11 @@ class GuideCanvas : public QWidget {
 
 }  // namespace
 
-PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
-                                   std::function<std::vector<std::string>()> deviceNames,
+PanelGuideWindow::PanelGuideWindow(ScopeState& s, std::function<InputListing()> listInputs,
                                    HelpHost& help, Command runCommand, QWidget* parent)
     : QMainWindow(parent),
-      deviceId_(deviceId),
-      deviceNames_(std::move(deviceNames)),
+      s_(s),
+      listInputs_(std::move(listInputs)),
       help_(help),
       runCommand_(std::move(runCommand)) {
     setObjectName("helpform");
@@ -111,10 +110,14 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
     connect(setup, &QAction::triggered, this, &PanelGuideWindow::ShowChooser);
     connect(more, &QAction::triggered, this, [this] { help_.ShowTopics(); });
     connect(command1_, &QPushButton::clicked, frame1_, &QWidget::hide);
-    connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // A choice is a selection the user makes (a click, or the arrow keys). Only the current row
+    // moves when the list takes the focus with nothing selected, and that chooses nothing.
+    connect(list1_, &QListWidget::itemSelectionChanged, this, [this] {
         if (filling_) return;
-        const int count = list1_->count();
-        runCommand_([this, row, count] { ChooseDevice(deviceId_, row, count); });
+        const QList<QListWidgetItem*> chosen = list1_->selectedItems();
+        if (chosen.isEmpty()) return;
+        const int row = list1_->row(chosen.front());
+        runCommand_([this, row] { ChooseInput(s_, listing_, row); });
     });
 
     // Placed at 60, 630 twips; the client area holds the whole 800 x 550 picture below the
@@ -130,13 +133,16 @@ PanelGuideWindow::PanelGuideWindow(int32_t& deviceId,
 void PanelGuideWindow::FillDeviceList() {
     filling_ = true;
     list1_->clear();
-    std::vector<std::string> names = deviceNames_ ? deviceNames_() : std::vector<std::string>{};
     int selected = -1;
-    runCommand_([&] { selected = BuildDeviceChoice(names, deviceId_).selected; });
-    for (const std::string& name : names) {
+    runCommand_([&] {
+        listing_ = listInputs_ ? listInputs_() : InputListing{};
+        selected = ChosenEntry(s_, listing_);
+    });
+    for (const std::string& name : listing_.names) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), list1_);
         item->setToolTip(item->text());
     }
+    // The chosen input highlighted; none when it is not listed (unplugged, server down).
     list1_->setCurrentRow(selected);
     if (selected < 0) list1_->clearSelection();
     filling_ = false;

@@ -2,7 +2,8 @@
 // The panel guide window "Help" (helpform): the annotated picture of the face with its 42
 // captions, the "Soundcard Setup" menu that shows the input chooser "Record Source", and "More
 // Help", which opens the topic viewer. Not modal: the face and the capture go on meanwhile.
-// Destroyed when closed; deviceId, which the chooser sets, belongs to ScopeState. UI thread only.
+// Destroyed when closed; deviceId and the remembered input, which the chooser sets, belong to
+// ScopeState. UI thread only.
 
 #include <QImage>
 #include <QMainWindow>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ScopeState.h"
+#include "engine/InputChoice.h"
 #include "help/HelpHost.h"
 #include "help/PanelGuide.h"
 
@@ -26,8 +29,10 @@ class PanelGuideWindow : public QMainWindow {
     // moment when no sweep runs.
     using Command = std::function<void(std::function<void()>)>;
 
-    PanelGuideWindow(int32_t& deviceId, std::function<std::vector<std::string>()> deviceNames,
-                     HelpHost& help, Command runCommand, QWidget* parent = nullptr);
+    // listInputs lists the inputs afresh (the chosen one's number following it); it is run as a
+    // command.
+    PanelGuideWindow(ScopeState& s, std::function<InputListing()> listInputs, HelpHost& help,
+                     Command runCommand, QWidget* parent = nullptr);
 
     QGroupBox* chooser() const { return frame1_; }
     QListWidget* deviceList() const { return list1_; }
@@ -38,8 +43,9 @@ class PanelGuideWindow : public QMainWindow {
   private:
     void FillDeviceList();
 
-    int32_t& deviceId_;
-    std::function<std::vector<std::string>()> deviceNames_;
+    ScopeState& s_;
+    std::function<InputListing()> listInputs_;
+    InputListing listing_;
     HelpHost& help_;
     Command runCommand_;
     QGroupBox* frame1_;

@@ -5,11 +5,14 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "app/BodeWindow.h"
@@ -18,6 +21,9 @@
 #include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "app/MeasurementsWindow.h"
+#include "app/RemoteControl.h"
+#include "app/RemoteServer.h"
 #include "platform/audio/SystemSoundOutput.h"
 
 namespace {
@@ -105,7 +111,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     // The help windows: the guide chooses the device that Start opens; the face's Help shows the
     // guide and the logger's Help the topics.
     help_ = std::make_unique<HelpWindows>(
-        s_->deviceId, [this] { return capture_->InputDeviceNames(); },
+        *s_, [this] { return capture_->ListInputs(); },
         [this](const std::function<void()>& command) {
             CaptureHost::CommandGuard guard(*capture_);
             command();
@@ -118,13 +124,78 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     screenView_->setImageSource([this] { return &picture1_.image(); });
     // Every sweep of the capture changes the screen and the read-outs.
     connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
+
+    remote_ = std::make_unique<RemoteControl>(
+        RemoteControl::Parts{*s_, logic_, *capture_, picture1_, imageEncoder_, messages_,
+                             [this](const std::function<void()>& command) {
+                                 CaptureHost::CommandGuard guard(*capture_);
+                                 command();
+                                 Mirror();
+                             }});
+    remote_->SetWindows(instruments_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
 
 Scopeform::~Scopeform() {
     qApp->removeEventFilter(this);
+    remote_.reset();  // its clients go before the windows they reach
     instruments_.reset();
+}
+
+bool Scopeform::RemoteWantedAtStart() const {
+    return s_->conf.GetBool("remote.enabled", false);
+}
+
+void Scopeform::SetRemoteFromMenu(bool on) {
+    s_->conf.SetBool("remote.enabled", on);
+    if (!on) {
+        StopRemote();
+        return;
+    }
+    if (remote_->Listening()) return;
+    if (!StartRemote("127.0.0.1", RemoteServer::kDefaultPort)) {
+        CaptureHost::CommandGuard guard(*capture_);
+        messages_.show(QString("Remote control cannot listen on 127.0.0.1 port %1: %2")
+                           .arg(RemoteServer::kDefaultPort)
+                           .arg(remoteError())
+                           .toStdString(),
+                       "QM-7104", MessageIcon::Warning);
+    }
+}
+
+bool Scopeform::StartRemote(const QString& address, quint16 port) {
+    const bool ok = remote_->Listen(address, port);
+    if (remoteAction_) {
+        const QSignalBlocker quiet(remoteAction_);
+        remoteAction_->setChecked(ok);
+    }
+    const QHostAddress bound = remote_->server().address();
+    if (ok && !bound.isLoopback())
+        setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
+                           .arg(bound.toString())
+                           .arg(remote_->server().port()));
+    else
+        setWindowTitle("QM-7104");
+    return ok;
+}
+
+void Scopeform::StopRemote() {
+    remote_->Close();
+    if (remoteAction_) {
+        const QSignalBlocker quiet(remoteAction_);
+        remoteAction_->setChecked(false);
+    }
+    setWindowTitle("QM-7104");
+}
+
+QString Scopeform::remoteError() const {
+    return remote_->errorString();
+}
+
+MeasurementsWindow* Scopeform::measurements() const {
+    if (!instruments_) return nullptr;
+    return qobject_cast<MeasurementsWindow*>(instruments_->window(MeasurementsWindow::kName));
 }
 
 void Scopeform::BuildInstrumentMenu() {
@@ -179,6 +250,14 @@ void Scopeform::BuildInstrumentMenu() {
                                 [this] { return new GeneratorWindow(*generator_); });
     instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
                                 [this] { return new BodeWindow(*bode_, dlgfile_); });
+    instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
+                                [this] { return new MeasurementsWindow(*s_); });
+    instruments_->menu()->addSeparator();
+    remoteAction_ = instruments_->menu()->addAction(
+        QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));
+    remoteAction_->setObjectName("remoteControl");
+    remoteAction_->setCheckable(true);
+    connect(remoteAction_, &QAction::toggled, this, &Scopeform::SetRemoteFromMenu);
 }
 
 void Scopeform::BuildFace() {
@@ -280,6 +359,8 @@ void Scopeform::Start() {
     activateWindow();
     CaptureHost::CommandGuard guard(*capture_);
     logic_.Startup();
+    // deviceId follows the remembered input to the number it has today.
+    capture_->ListInputs(false);
     logger_->Startup();
     generator_->LoadConfig();
     if (text1_) text1_->setFocus();
@@ -306,6 +387,8 @@ void Scopeform::Mirror() {
     }
     if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
     if (screenView_) screenView_->update();
+    // After every sweep and command; it exists only while open.
+    if (MeasurementsWindow* m = measurements()) m->Refresh();
 }
 
 void Scopeform::paintEvent(QPaintEvent*) {

@@ -15,6 +15,7 @@
 #include "app/GeneratorHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
+#include "app/RoutedMessageBox.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -27,10 +28,14 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/sound/SoundFile.h"
 #include "storage/DisplayStorage.h"
 
+class QAction;
 class QLabel;
 class LoggerPanel;
+class MeasurementsWindow;
+class RemoteControl;
 class QLineEdit;
 class Lamp;
 class ScreenView;
@@ -63,6 +68,18 @@ class Scopeform : public QWidget, private WindowHost {
     QtFileDialog& fileDialog() { return dlgfile_; }
     QtPrinter& printer() { return printer_; }
     DisplayStorage& storage() { return storage_; }
+    // The measurements window while it is open, or null.
+    MeasurementsWindow* measurements() const;
+    RemoteControl& remote() { return *remote_; }
+
+    // Remote control over SCPI on address:port; the title names the address when it is not
+    // loopback. False when it cannot listen (remoteError() says why).
+    bool StartRemote(const QString& address, quint16 port);
+    void StopRemote();
+    QString remoteError() const;
+    // Whether the user left remote control on (the instrument menu's choice, kept in
+    // qm7104.conf); the program then listens on loopback, port 5025, from the start.
+    bool RemoteWantedAtStart() const;
 
     // Copies lamps, captions, box texts and visibility from PanelView into the widgets and
     // repaints the screen; sets only what changed.
@@ -95,17 +112,23 @@ class Scopeform : public QWidget, private WindowHost {
     // The cursor background the sweep keeps: the screen without its cursor lines.
     QtSurface picture3_;
     Screen screen_{picture1_, picture3_};
-    QtMessageBox messages_{this};
+    QtMessageBox messageBoxes_{this};
+    // Every command's message boxes; a remote command's are kept for its client instead.
+    RoutedMessageBox messages_{messageBoxes_};
     // The one file dialog every file command shares, so the last path is offered again.
     QtFileDialog dlgfile_{this};
     std::unique_ptr<CaptureHost> capture_;
     QtPrinter printer_;
     QtClipboard clipboard_;
     QtImageEncoder imageEncoder_;
-    DisplayStorage storage_{*s_,       panel_,   screen_,    dlgfile_,
-                            messages_, printer_, clipboard_, imageEncoder_};
+    SndfileReader soundFiles_;
+    DisplayStorage storage_{*s_,      panel_,     screen_,       dlgfile_,   messages_,
+                            printer_, clipboard_, imageEncoder_, soundFiles_};
     FrontPanel logic_;
     std::unique_ptr<HelpWindows> help_;
+    std::unique_ptr<RemoteControl> remote_;
+    QAction* remoteAction_ = nullptr;  // the instrument menu's remote-control switch
+    void SetRemoteFromMenu(bool on);
     QImage face_;
 
     template <typename W, typename Field>

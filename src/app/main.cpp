@@ -2,7 +2,9 @@
 #include <QIcon>
 #include <QLocale>
 #include <clocale>
+#include <cstdio>
 
+#include "app/RemoteControl.h"
 #include "app/Scopeform.h"
 #include "core/TextForms.h"
 
@@ -24,7 +26,21 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     SetScreenDecimalSeparator(QLocale().decimalPoint().at(0).toLatin1());
 
+    QString error;
+    const std::optional<RemoteOptions> remote = ParseRemoteArguments(app.arguments(), &error);
+    if (!remote) {
+        std::fprintf(stderr, "qm7104: %s\n", qPrintable(error));
+        return 2;
+    }
+
     Scopeform window;
     window.Start();
+    // Nothing listens unless asked, here or by the menu's switch left on; a port that is taken
+    // leaves the instrument working.
+    const bool wanted = remote->enabled || window.RemoteWantedAtStart();
+    if (wanted && !window.StartRemote(remote->address, remote->port))
+        std::fprintf(stderr, "qm7104: remote control cannot listen on %s port %u: %s\n",
+                     qPrintable(remote->address), unsigned(remote->port),
+                     qPrintable(window.remoteError()));
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/InputChoice.h"
+
 namespace {
 constexpr int32_t kBytesPerFrame = 4;
 // The capture may fill every value of samples but the last (index 32800).
@@ -30,7 +32,9 @@ void CaptureLoop::Start() {
     // A second Start while capturing would open the device again; it is simply ignored.
     if (Capturing()) return;
     waveFormat_ = WaveFormat{};
-    waveIn_ = input_.open(s_.deviceId, waveFormat_);
+    // Listed afresh: the chosen device is opened by the number it has now, and a device that has
+    // gone opens nothing, whichever now has its old number.
+    if (FollowChosenInput(s_, ListInputs(input_))) waveIn_ = input_.open(s_.deviceId, waveFormat_);
     if (waveIn_ == kNoWaveIn) {
         messages_.show("Wave input device didn't open!", "Ack!", MessageIcon::Warning);
         return;
@@ -44,6 +48,13 @@ void CaptureLoop::Start() {
 void CaptureLoop::QueueBuffer() {
     queuedBytes_ = CaptureBytes(s_.bufferBytes);
     input_.addBuffer(waveIn_, queuedBytes_);
+}
+
+bool CaptureLoop::FollowBufferBytes() {
+    if (!Capturing() || queuedBytes_ == 0 || CaptureBytes(s_.bufferBytes) == queuedBytes_)
+        return false;
+    QueueBuffer();
+    return true;
 }
 
 bool CaptureLoop::OnBufferDone() {

@@ -46,6 +46,9 @@ class CaptureLoop : public CaptureCommands {
         "The sound input stopped delivering data. Capture has been stopped.";
 
     bool Capturing() const { return waveIn_ != kNoWaveIn; }
+    // A command changed bufferBytes (Load, a zoom step): the queued buffer is queued again at the
+    // new size, so that the very next buffer has it. Returns whether it was.
+    bool FollowBufferBytes();
     // Size of the buffer now queued, in bytes (0 when none is).
     int32_t QueuedBytes() const { return queuedBytes_; }
 

@@ -5,12 +5,13 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 6> kTopics = {{
+constexpr std::array<HelpTopic, 7> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
     {" Network Analyzer", "BodeHelp.rtf"},
+    {" Measurements and Remote Control", "RemoteHelp.rtf"},
     {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
 }};
 

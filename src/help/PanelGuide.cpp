@@ -118,13 +118,3 @@ LeaderLine GuideLeader(const GuideBox& control, const GuideBox& caption) {
     line.y2 = std::clamp(line.y1, caption.y, caption.y + caption.height);
     return line;
 }
-
-DeviceChoice BuildDeviceChoice(std::vector<std::string> names, int32_t deviceId) {
-    DeviceChoice choice{std::move(names), -1};
-    if (deviceId >= 0 && deviceId < int32_t(choice.names.size())) choice.selected = deviceId;
-    return choice;
-}
-
-void ChooseDevice(int32_t& deviceId, int index, int count) {
-    if (index >= 0 && index < count) deviceId = index;
-}

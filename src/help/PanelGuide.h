@@ -59,15 +59,3 @@ struct LeaderLine {
 };
 
 LeaderLine GuideLeader(const GuideBox& control, const GuideBox& caption);
-
-// The input chooser's list: the names by device number, and the entry to show selected (-1 for
-// none: a negative deviceId, or one past the list after a device went away).
-struct DeviceChoice {
-    std::vector<std::string> names;
-    int selected = -1;
-};
-
-DeviceChoice BuildDeviceChoice(std::vector<std::string> names, int32_t deviceId);
-
-// A click on an entry: deviceId becomes its index. Nothing else happens; Start uses it next.
-void ChooseDevice(int32_t& deviceId, int index, int count);

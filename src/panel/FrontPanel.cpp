@@ -79,7 +79,11 @@ const FrontPanel::FilterControl FrontPanel::kFilters[] = {
 };
 
 void FrontPanel::Redraw() {
+    const float zoom = s_.zoom;
     doscope(s_, panel_, screen_);
+    // The zoom autorange acts from the next sweep on; while stopped none comes, and the screen
+    // and its ms/div line would keep a timebase the zoom box no longer shows.
+    if (s_.running == 0 && s_.autorange == 1 && s_.zoom != zoom) doscope(s_, panel_, screen_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,6 +100,49 @@ void FrontPanel::Startup() {
     RepairStartupFields(s_);
     SetStartupIndicators();
     InitFFT();
+    FillFftWindow(s_);
+    FinishStartup(s_);
+    Redraw();
+}
+
+void FrontPanel::ResetToFirstStart() {
+    if (s_.running == 1) capture_.Stop();
+    std::unique_ptr<ScopeState> fresh = MakeScopeState();
+    ScopeState& f = *fresh;
+    f.samples = s_.samples;
+    f.snapshot1 = s_.snapshot1;
+    f.snapshot2 = s_.snapshot2;
+    f.snapshot3 = s_.snapshot3;
+    f.snapshot4 = s_.snapshot4;
+    f.logInterval = s_.logInterval;
+    f.logLeft = s_.logLeft;
+    f.logRight = s_.logRight;
+    f.graphWidth = s_.graphWidth;
+    f.graphTop = s_.graphTop;
+    f.graphBottom = s_.graphBottom;
+    f.logDuration = s_.logDuration;
+    f.logFileName = std::move(s_.logFileName);
+    f.graphStart = s_.graphStart;
+    f.graphRange = s_.graphRange;
+    f.sampleCount = s_.sampleCount;
+    f.logLeftValues = s_.logLeftValues;
+    f.logRightValues = s_.logRightValues;
+    f.logTimes = std::move(s_.logTimes);
+    f.logStartTime = s_.logStartTime;
+    f.logElapsed = s_.logElapsed;
+    f.graphOffset = s_.graphOffset;
+    f.cursorSample = s_.cursorSample;
+    // qm7104.conf holds what is not the face's: the instruments' and windows' own settings.
+    f.conf = std::move(s_.conf);
+    const std::string settingsPath = s_.settingsPath;
+    s_ = std::move(f);
+
+    SetStartupDefaults(s_);
+    s_.settingsPath = settingsPath;  // Off still saves where the settings came from
+    RepairLoadedValues(s_);
+    RepairStartupFields(s_);
+    panel_ = PanelView{};
+    SetStartupIndicators();
     FillFftWindow(s_);
     FinishStartup(s_);
     Redraw();

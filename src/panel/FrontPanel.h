@@ -54,6 +54,12 @@ class FrontPanel {
     // Start-up steps 3 to 8 and 10 to 11 (the window shows itself, scales the screen and gives
     // Text1 the focus): defaults, settings file, repairs, indicators, FFT tables, one sweep.
     void Startup();
+    // The panel as on a first start, in memory only: capture stops, every setting of the face
+    // takes its first-start value and its lamps and captions follow, and one sweep redraws the
+    // held buffer. No settings file is read or written; the held buffer, the snapshot memories,
+    // the data logger (a window of its own, perhaps logging) and what qm7104.conf holds for the
+    // other windows keep what they have.
+    void ResetToFirstStart();
     // Start-up reads this settings file instead of the user's; an empty path reads none.
     void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
 

@@ -17,7 +17,6 @@
 #include "panel/ReadoutsJson.h"
 #include "storage/DisplayFile.h"
 #include "storage/DisplayStorage.h"
-#include "storage/SoundFile.h"
 
 namespace {
 
@@ -195,7 +194,7 @@ std::string RenderUsage() {
            "  -V, --version      show the version and exit\n";
 }
 
-RenderResult RunRender(const RenderOptions& options, Screen& screen) {
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds) {
     RenderResult result;
     std::string& error = result.error;
 
@@ -228,7 +227,7 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen) {
         }
     } else {
         const int64_t start = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
-        sound = ReadSoundFile(options.input, start, kMaxCaptureFrames);
+        sound = sounds.Read(options.input, start, kMaxCaptureFrames);
         if (!sound.ok()) {
             error = "cannot load " + Quoted(options.input) + ": " + sound.error;
             return result;

@@ -9,6 +9,7 @@
 
 #include "core/Image.h"
 #include "engine/Sweep.h"
+#include "platform/SoundFileReader.h"
 
 inline constexpr const char* kRenderProgram = "qm7104-render";
 // More sweeps than this gain nothing: autorange settles in a few dozen.
@@ -45,4 +46,4 @@ struct RenderResult {
 // Starts the instrument on screen (defaults, or the settings file named), fills the sample
 // buffer from the input as a load or a capture would and runs the sweep the number of times
 // asked. Nothing outside the screen is touched, and no settings file is written.
-RenderResult RunRender(const RenderOptions& options, Screen& screen);
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds);

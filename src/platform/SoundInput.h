@@ -33,7 +33,7 @@ class SoundInput {
     // Recording begins; data only goes into a queued buffer.
     virtual void start(WaveInHandle h) = 0;
     // Queues the one buffer: the device fills `bytes` bytes, then sets the done bit and calls
-    // the done handler.
+    // the done handler. Queuing again drops the buffer queued before (done or not).
     virtual void addBuffer(WaveInHandle h, int32_t bytes) = 0;
     // The done bit: set once the queued buffer is full or has been returned by reset.
     virtual bool isDone(WaveInHandle h) = 0;
@@ -49,6 +49,11 @@ class SoundInput {
     virtual int32_t deviceCount() = 0;
     // The display name of a device, whole; empty for a number outside the list.
     virtual std::string deviceName(int32_t deviceId) = 0;
+    // What a device of that listing is, the same in every listing and every run while it exists
+    // (a sound server source's own name, "alsa:<card id>,<device>", "test-signal"); empty for a
+    // number outside the list. The chosen input is remembered by it. Unless told otherwise, a
+    // device is what its name says.
+    virtual std::string deviceKey(int32_t deviceId) { return deviceName(deviceId); }
 
     // Called on the device's thread each time the queued buffer becomes done.
     virtual void setDoneHandler(std::function<void()> handler) = 0;

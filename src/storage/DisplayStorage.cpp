@@ -11,7 +11,6 @@
 #include "engine/Render.h"
 #include "platform/Files.h"
 #include "storage/DisplayFile.h"
-#include "storage/SoundFile.h"
 #include "storage/WavFile.h"
 
 namespace {
@@ -103,7 +102,7 @@ Image ComplementImage(Image image) {
 
 DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
                                MessageBox& messages, Printer& printer, Clipboard& clipboard,
-                               ImageEncoder& images)
+                               ImageEncoder& images, SoundFileReader& sounds)
     : s_(s),
       panel_(panel),
       screen_(screen),
@@ -112,6 +111,7 @@ DisplayStorage::DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, 
       printer_(printer),
       clipboard_(clipboard),
       images_(images),
+      sounds_(sounds),
       dateTimeText_(LocalDateTime) {}
 
 void DisplayStorage::Redraw() {
@@ -222,7 +222,7 @@ bool DisplayStorage::SavePng(const std::string& path) {
 
 bool DisplayStorage::LoadSoundFile(const std::string& path) {
     const int32_t frames = std::clamp(s_.bufferBytes / 4, 0, kSampleArraySize / 2);
-    const SoundFileFrames sound = ReadSoundFile(path, 0, frames);
+    const SoundFileFrames sound = sounds_.Read(path, 0, frames);
     if (!sound.ok() || sound.samples.empty()) {
         ShowError("Cannot load " + path + ":\n" + (sound.ok() ? "it holds no sound" : sound.error) +
                   ". Nothing was changed.");

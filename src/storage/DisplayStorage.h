@@ -16,6 +16,7 @@
 #include "platform/ImageEncoder.h"
 #include "platform/MessageBox.h"
 #include "platform/Printer.h"
+#include "platform/SoundFileReader.h"
 
 // The filters the file dialogs show. The display file comes first and is the default.
 inline constexpr const char* kDisplayFileFilter = "Oscilloscope Data Files (*.odf)";
@@ -37,7 +38,7 @@ class DisplayStorage {
   public:
     DisplayStorage(ScopeState& s, PanelView& panel, Screen& screen, FileDialog& files,
                    MessageBox& messages, Printer& printer, Clipboard& clipboard,
-                   ImageEncoder& images);
+                   ImageEncoder& images, SoundFileReader& sounds);
 
     // S1-S4: samples 1 .. bufferBytes into memory n (1 to 4).
     void StoreSnapshot(int n);
@@ -91,5 +92,6 @@ class DisplayStorage {
     Printer& printer_;
     Clipboard& clipboard_;
     ImageEncoder& images_;
+    SoundFileReader& sounds_;
     std::function<std::string()> dateTimeText_;
 };

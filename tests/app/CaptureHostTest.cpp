@@ -56,6 +56,29 @@ TEST_F(CaptureHostTest, BufferDoneOnTheDeviceThreadIsSweptOnTheUiThread) {
     EXPECT_EQ(panel.Text28, kLampOff);
 }
 
+TEST_F(CaptureHostTest, ACountChangedByACommandReachesTheVeryNextBuffer) {
+    auto owned = std::make_unique<FakeSoundInput>();
+    FakeSoundInput& input = *owned;
+    CaptureHost host(*s, panel, screen, messages, std::move(owned));
+    QSignalSpy swept(&host, &CaptureHost::swept);
+    host.Start();
+    {
+        // A buffer finishes at the old size while a command (a Load, a zoom step) changes the
+        // count: it is dropped, and the buffer queued in its place has the new count.
+        CaptureHost::CommandGuard guard(host);
+        input.Complete(5);
+        s->bufferBytes = 8000;
+    }
+    EXPECT_EQ(input.queuedBytes.back(), 8000);
+    input.Complete(6);
+    ASSERT_TRUE(swept.wait(1000));
+    QTest::qWait(50);  // the stale report of the dropped buffer, if any, comes in meanwhile
+    EXPECT_EQ(swept.count(), 1);
+    EXPECT_EQ(s->samples[3999], 6);
+    EXPECT_EQ(s->samples[4000], 0);  // nothing of the old-size buffer
+    host.Stop();
+}
+
 TEST_F(CaptureHostTest, DeviceThatStopsDeliveringIsClosedAfterTwoSeconds) {
     auto owned = std::make_unique<FakeSoundInput>();
     FakeSoundInput& input = *owned;

@@ -1,12 +1,17 @@
-// Capture through the sound server, end to end: a private PulseAudio server with two null sinks
-// playing a 1 kHz and a 440 Hz tone. Each sink's monitor is listed by its description and, chosen
-// and started, shows its own frequency in the read-out. A server killed mid-capture is caught by
-// the stall guard, which says so; started again, the server is used by the next Start at once.
-// The server and the players die with the test process, however it ends.
+// Capture through the sound server, end to end, on a private PulseAudio and on a private PipeWire
+// (through its PulseAudio protocol server): two null sinks playing a 1 kHz and a 440 Hz tone.
+// Each sink's monitor is listed by its description and, chosen and started, shows its own
+// frequency in the read-out. A server killed mid-capture is caught by the stall guard, which says
+// so; started again, the server is used by the next Start at once. A server that hangs makes
+// Start say the device didn't open within seconds, and nothing else is opened in its place.
+// The servers and the players die with the test process, however it ends.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -19,13 +24,27 @@
 #include <vector>
 
 #include "app/CaptureHost.h"
+#include "engine/InputChoice.h"
 #include "panel/FrontPanel.h"
 #include "support/FakeMessageBox.h"
 #include "support/RecordingSurface.h"
 
 namespace {
 
-constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
+// A private sound server: the script that runs it and the programs it needs.
+struct SoundServer {
+    const char* name;
+    const char* script;
+    std::vector<const char*> tools;
+};
+
+const SoundServer kPulseAudio{"PulseAudio",
+                              QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh",
+                              {"pulseaudio", "pacat", "pactl", "sox"}};
+const SoundServer kPipeWire{"PipeWire",
+                            QM_TEST_DATA_DIR "/../../scripts/private-pipewire.sh",
+                            {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "setpriv",
+                             "pacat", "pactl", "sox"}};
 
 class NoWindow : public WindowHost {
   public:
@@ -48,11 +67,11 @@ void Kill(std::unique_ptr<QProcess>& p) {
     p.reset();
 }
 
-// A private PulseAudio server in a temporary folder, with a null sink per tone and a player
-// feeding each one.
+// A private sound server in a temporary folder, with a null sink per tone and a player feeding
+// each one.
 class PrivatePulse {
   public:
-    explicit PrivatePulse(QString dir) : dir_(std::move(dir)) {
+    PrivatePulse(QString dir, const SoundServer& kind) : dir_(std::move(dir)), kind_(kind) {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("PULSE_SERVER", server());
     }
@@ -66,10 +85,15 @@ class PrivatePulse {
         // Its complaints about clients are no part of the test, and an unread pipe would fill.
         server_->setStandardErrorFile(QProcess::nullDevice());
         server_->start("bash",
-                       {kPrivatePulse, dir_, "qm_tone1k=Tone 1 kHz", "qm_tone440=Tone 440 Hz"});
-        if (!server_->waitForStarted(10000)) return why = "pulseaudio did not start", false;
+                       {kind_.script, dir_, "qm_tone1k=Tone 1 kHz", "qm_tone440=Tone 440 Hz"});
+        if (!server_->waitForStarted(10000))
+            return why = std::string(kind_.name) + " did not start", false;
         if (!WaitFor({"info"}, [](const QString&) { return true; }))
             return why = "the private server does not answer", false;
+        // The sinks are made by the script once its server answers.
+        if (!WaitFor({"list", "short", "sinks"},
+                     [](const QString& out) { return out.count("qm_tone") >= 2; }))
+            return why = "the sinks did not appear", false;
         for (auto [sink, hz] : {std::pair{"qm_tone1k", "1000"}, std::pair{"qm_tone440", "440"}}) {
             auto tone = Child(env_);
             auto play = Child(env_);
@@ -90,6 +114,14 @@ class PrivatePulse {
         // A sink takes up the players' short blocks only after the long one under way.
         QTest::qWait(3000);
         return true;
+    }
+
+    // The server that clients talk to stops (SIGSTOP) or goes on (SIGCONT): a hung server.
+    bool Signal(int signal) {
+        QFile file(dir_ + "/server.pid");
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
     }
 
     // The server dies as if it had crashed; its players go with it.
@@ -116,15 +148,16 @@ class PrivatePulse {
     }
 
     QString dir_;
+    const SoundServer& kind_;
     QProcessEnvironment env_;
     std::unique_ptr<QProcess> server_;
     std::vector<std::unique_ptr<QProcess>> players_;
 };
 
-class CapturePulseEndToEnd : public ::testing::Test {
+class CapturePulseEndToEnd : public ::testing::TestWithParam<const SoundServer*> {
   protected:
     void SetUp() override {
-        for (const char* tool : {"pulseaudio", "pacat", "pactl", "sox"})
+        for (const char* tool : GetParam()->tools)
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is needed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid());
@@ -139,6 +172,7 @@ class CapturePulseEndToEnd : public ::testing::Test {
                          [this] { readings.push_back(std::atof(view.Text15.text.c_str())); });
     }
     void TearDown() override {
+        pulse.Signal(SIGCONT);
         host.Stop();
         pulse.Stop();
         if (hadServer)
@@ -147,9 +181,11 @@ class CapturePulseEndToEnd : public ::testing::Test {
             qunsetenv("PULSE_SERVER");
     }
 
-    // Starts device `id`, lets it capture `buffers` buffers and returns their read-outs.
-    std::vector<double> Capture(int32_t id, int buffers) {
-        s->deviceId = id;
+    // Chooses entry `id` of a fresh listing, as the chooser does.
+    void Choose(int32_t id) { ChooseInput(*s, host.ListInputs(), id); }
+
+    // Starts the chosen device, lets it capture `buffers` buffers and returns their read-outs.
+    std::vector<double> Capture(int buffers) {
         readings.clear();
         panel.Click("Label1");  // Start
         EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
@@ -160,7 +196,7 @@ class CapturePulseEndToEnd : public ::testing::Test {
     }
 
     QTemporaryDir dir;
-    PrivatePulse pulse{dir.path() + "/server"};
+    PrivatePulse pulse{dir.path() + "/server", *GetParam()};
     QByteArray savedServer;
     bool hadServer = false;
 
@@ -183,16 +219,21 @@ void ExpectTone(const std::vector<double>& readings, double hz, const char* what
         EXPECT_NEAR(readings[i], hz, 8.0) << what << ", buffer " << i;
 }
 
-TEST_F(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoProgramRestart) {
-    const std::vector<std::string> names = host.InputDeviceNames();
-    EXPECT_EQ(names, (std::vector<std::string>{"Default input (Monitor of Tone 1 kHz)",
-                                               "Monitor of Tone 1 kHz", "Monitor of Tone 440 Hz",
-                                               "QM-7104 test signal", "QM-7104 loopback",
-                                               "QM-7104 RC test network"}));
+TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoProgramRestart) {
+    const InputListing listing = host.ListInputs();
+    EXPECT_EQ(listing.names, (std::vector<std::string>{
+                                 "Default input (Monitor of Tone 1 kHz)", "Monitor of Tone 1 kHz",
+                                 "Monitor of Tone 440 Hz", "QM-7104 test signal",
+                                 "QM-7104 loopback", "QM-7104 RC test network"}));
+    EXPECT_EQ(listing.keys, (std::vector<std::string>{
+                                "default", "qm_tone1k.monitor", "qm_tone440.monitor", "test-signal",
+                                "qm7104:loopback", "qm7104:rc-test-network"}));
 
-    ExpectTone(Capture(2, 8), 440, "Monitor of Tone 440 Hz");
+    Choose(2);
+    ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
     panel.Click("Label4");  // Stop
-    ExpectTone(Capture(1, 8), 1000, "Monitor of Tone 1 kHz");
+    Choose(1);
+    ExpectTone(Capture(8), 1000, "Monitor of Tone 1 kHz");
 
     // The server dies under the running capture.
     pulse.Stop();
@@ -204,12 +245,39 @@ TEST_F(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     EXPECT_EQ(view.Text28, kLampOff);
     messages.shown.clear();
 
-    // Back again: the same number opens the same monitor, with no new listing in between.
+    // Back again: Start finds the same monitor, with no listing of the user's in between.
     std::string why;
     ASSERT_TRUE(pulse.Start(why)) << why;
-    ExpectTone(Capture(1, 8), 1000, "Monitor of Tone 1 kHz after the restart");
+    ExpectTone(Capture(8), 1000, "Monitor of Tone 1 kHz after the restart");
     panel.Click("Label4");
     EXPECT_EQ(s->running, 0);
 }
+
+TEST_P(CapturePulseEndToEnd, StartOnAHungServerSaysSoWithinSecondsAndOpensNothingElse) {
+    Choose(2);
+    ASSERT_TRUE(pulse.Signal(SIGSTOP));
+    QElapsedTimer clock;
+    clock.start();
+    panel.Click("Label1");  // Start
+    const qint64 took = clock.elapsed();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Wave input device didn't open!");
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(s->running, 0);
+    EXPECT_FALSE(host.Capturing());
+    EXPECT_EQ(s->conf.GetString("input", ""), "qm_tone440.monitor");
+    messages.shown.clear();
+
+    // Awake again, the same choice opens its own monitor.
+    ASSERT_TRUE(pulse.Signal(SIGCONT));
+    // The server's graph takes a moment to run smoothly again after its stop.
+    ExpectTone(Capture(16), 440, "Monitor of Tone 440 Hz after the server woke");
+    panel.Click("Label4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CapturePulseEndToEnd, ::testing::Values(&kPulseAudio, &kPipeWire),
+                         [](const ::testing::TestParamInfo<const SoundServer*>& info) {
+                             return std::string(info.param->name);
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -97,7 +98,7 @@ class TopicViewerTest : public ::testing::Test {
 
 TEST_F(TopicViewerTest, TheGeneratorTopicSaysWhatTheBuiltInDevicesAre) {
     Open();
-    ClickEntry(5);
+    ClickEntry(6);
     EXPECT_TRUE(Text().contains("QM-7104 RC test network: a simulated circuit"))
         << Text().left(200).toStdString();
     EXPECT_TRUE(Text().contains("QM-7104 loopback: what the generator plays"));
@@ -107,10 +108,10 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), 6);
+    ASSERT_EQ(list->count(), int(HelpTopics().size()));
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
-    EXPECT_EQ(list->item(5)->text(), " Signal Generator and Built-in Devices");
+    EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();
@@ -295,19 +296,58 @@ TEST_F(TopicViewerTest, PrintTopicGivesALandscapePageWithTheTopic) {
 // ---------------------------------------------------------------------------------------------
 // The panel guide, from the face.
 
+constexpr const char* kUsbInput = "USB Audio CODEC Analog Stereo Microphone Input";
+
 class PanelGuideTest : public ::testing::Test {
   public:
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        OpenFace({"Built-in Audio Analog Stereo (line in, rear panel)", kUsbInput,
+                  "QM-7104 test signal"});
+    }
+
+    // A face on a sound input with these devices, as after a (re)start of the program.
+    void OpenFace(std::vector<std::string> devices) {
+        face.reset();
         auto owned = std::make_unique<FakeSoundInput>();
         input = owned.get();
-        input->devices = {"Built-in Audio Analog Stereo (line in, rear panel)",
-                          "USB Audio CODEC Analog Stereo Microphone Input", "QM-7104 test signal"};
+        input->devices = std::move(devices);
         face = std::make_unique<Scopeform>(std::move(owned));
         face->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
         face->help().setFolder(kTopics);
+    }
+
+    // The guide's chooser, shown afresh: a new listing.
+    QListWidget* ShowChooser() {
+        PanelGuideWindow* guide = OpenGuide();
+        if (!guide) return nullptr;
+        Menu(guide, "mnuSetup")->trigger();
+        return guide->deviceList();
+    }
+    void CloseGuide() {
+        if (face->help().guide()) face->help().guide()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Start on the face; the text of the message box it brings up (accepted), empty for none.
+    QString StartMessage() {
+        message.clear();
+        QTimer::singleShot(0, face.get(), [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        Click("Label1");
+        return message;
+    }
+
+    bool AnyOpened() const {
+        for (const std::string& call : input->calls)
+            if (call.rfind("open", 0) == 0) return true;
+        return false;
     }
     void TearDown() override { face.reset(); }
 
@@ -330,7 +370,69 @@ class PanelGuideTest : public ::testing::Test {
     QTemporaryDir config;
     FakeSoundInput* input = nullptr;
     std::unique_ptr<Scopeform> face;
+    QString message;
 };
+
+TEST_F(PanelGuideTest, AChosenDeviceThatWasUnpluggedOpensNothingElseNowOrAfterARestart) {
+    QListWidget* list = ShowChooser();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(face->state().deviceId, 1);
+    CloseGuide();
+
+    // Unplugged: the test signal takes number 1. Listing again (the guide) highlights nothing.
+    input->Remove(kUsbInput);
+    list = ShowChooser();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(face->state().deviceId, 1);
+    CloseGuide();
+    EXPECT_EQ(StartMessage(), "Wave input device didn't open!");
+    EXPECT_FALSE(AnyOpened());
+    EXPECT_EQ(face->state().running, 0);
+
+    // Off, and started again without it: the same.
+    Click("Label44");
+    OpenFace({"Built-in Audio Analog Stereo (line in, rear panel)", "QM-7104 test signal"});
+    EXPECT_EQ(face->state().deviceId, 1);
+    EXPECT_EQ(StartMessage(), "Wave input device didn't open!");
+    EXPECT_FALSE(AnyOpened());
+    list = ShowChooser();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    CloseGuide();
+
+    // Plugged in again at another place: it opens under its new number.
+    Click("Label44");
+    OpenFace({"HDMI", "Built-in Audio Analog Stereo (line in, rear panel)", kUsbInput,
+              "QM-7104 test signal"});
+    EXPECT_EQ(face->state().deviceId, 2);
+    EXPECT_EQ(StartMessage(), "");
+    ASSERT_FALSE(input->calls.empty());
+    EXPECT_EQ(input->calls[0], "open 2");
+    Click("Label4");
+}
+
+TEST_F(PanelGuideTest, FocusOnTheListWithNothingHighlightedChoosesNothing) {
+    input->Remove(kUsbInput);  // gone: nothing to highlight
+    face->state().conf.SetString("input", kUsbInput);
+    face->state().deviceId = 1;
+    QListWidget* list = ShowChooser();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &tabbedIn);
+    EXPECT_EQ(list->currentRow(), 0);  // the list moved its current row to the first entry
+    EXPECT_EQ(face->state().deviceId, 1);
+    EXPECT_EQ(face->state().conf.GetString("input", ""), kUsbInput);
+    // A key that moves the selection is a choice.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(face->state().deviceId, 1);
+    EXPECT_EQ(face->state().conf.GetString("input", ""), "QM-7104 test signal");
+    CloseGuide();
+}
 
 TEST_F(PanelGuideTest, ChooserListsTheDevicesAndTheChoiceIsUsedAndSaved) {
     face->state().deviceId = 1;

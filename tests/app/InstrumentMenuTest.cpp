@@ -84,8 +84,10 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     // It lists the windows that exist, each with its shortcut.
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1",
-                                    "Signal generator Ctrl+G", "Network analyzer Ctrl+B"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Signal generator Ctrl+G",
+                           "Network analyzer Ctrl+B", "Measurements Ctrl+M", " ",
+                           "Remote control (SCPI on port 5025) "}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
@@ -118,7 +120,8 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
-    EXPECT_EQ(m.WindowNames(), (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator", "BODE"}));
+    EXPECT_EQ(m.WindowNames(),
+              (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator", "BODE", "MEASurement"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));

@@ -19,7 +19,7 @@
 
 #include "app/Scopeform.h"
 #include "panel/FaceLayout.h"
-#include "storage/SoundFile.h"
+#include "platform/sound/SoundFile.h"
 #include "support/FakeSoundInput.h"
 #include "support/SettingsLines.h"
 

@@ -76,18 +76,26 @@ TEST_F(CaptureLoopTest, OnlyADoneBufferIsTakenSweptAndQueuedAgain) {
     EXPECT_EQ(sweeps.size(), 1u);
 }
 
-TEST_F(CaptureLoopTest, ZoomChangeWhileRecordingSizesTheNextBuffer) {
+TEST_F(CaptureLoopTest, ACountChangedByACommandReachesTheVeryNextBuffer) {
     loop.Start();
-    s->bufferBytes = 16384;  // a zoom command handled while the first buffer records
+    s->bufferBytes = 16384;  // a zoom step or a Load while the first buffer records
+    EXPECT_TRUE(loop.FollowBufferBytes());
+    EXPECT_FALSE(loop.FollowBufferBytes());  // nothing changed since
     input.Complete(1);
     loop.OnBufferDone();
-    s->bufferBytes = 32768;
+    EXPECT_EQ(s->samples[8191], 1);
+    EXPECT_EQ(s->samples[8192], 0);  // beyond the new count: untouched
+    s->bufferBytes = 65602;          // a loaded file's count, kept to the array and whole frames
+    EXPECT_TRUE(loop.FollowBufferBytes());
     input.Complete(2);
     loop.OnBufferDone();
-    // The buffer in progress keeps its size; the next one takes the new value.
-    EXPECT_THAT(input.queuedBytes, ElementsAre(32768, 16384, 32768));
-    EXPECT_THAT(std::vector<std::string>(input.calls.begin() + 3, input.calls.end()),
-                ElementsAre("take 16384", "add 16384", "take 8192", "add 32768"));
+    EXPECT_THAT(input.queuedBytes, ElementsAre(32768, 16384, 16384, 65600, 65600));
+    EXPECT_THAT(
+        std::vector<std::string>(input.calls.begin() + 3, input.calls.end()),
+        ElementsAre("add 16384", "take 8192", "add 16384", "add 65600", "take 32800", "add 65600"));
+    loop.Stop();
+    s->bufferBytes = 4;
+    EXPECT_FALSE(loop.FollowBufferBytes());  // stopped: nothing is queued
 }
 
 TEST_F(CaptureLoopTest, ShortBuffersLeaveTheTailOfTheLastLongBuffer) {
@@ -140,10 +148,11 @@ TEST_F(CaptureLoopTest, DeviceThatDoesNotOpenShowsTheMessageAndChangesNothing) {
         const char* what;
         int32_t deviceId;
         bool refuse;
+        std::vector<std::string> calls;
     };
-    const Case cases[] = {{"no such number", 7, false},
-                          {"negative number", -1, false},
-                          {"busy or format refused", 0, true}};
+    const Case cases[] = {{"no such number: nothing is opened", 7, false, {}},
+                          {"negative number", -1, false, {"open -1"}},
+                          {"busy or format refused", 0, true, {"open 0"}}};
     for (const Case& c : cases) {
         FakeSoundInput in;
         in.refuseOpen = c.refuse;
@@ -163,8 +172,27 @@ TEST_F(CaptureLoopTest, DeviceThatDoesNotOpenShowsTheMessageAndChangesNothing) {
         EXPECT_EQ(pv.Text28, kGreen) << c.what;
         EXPECT_FALSE(l.Capturing()) << c.what;
         EXPECT_EQ(swept, 0) << c.what;
-        EXPECT_THAT(in.calls, ElementsAre("open " + std::to_string(c.deviceId))) << c.what;
+        EXPECT_EQ(in.calls, c.calls) << c.what;
     }
+}
+
+TEST_F(CaptureLoopTest, AChosenDeviceThatHasGoneOpensNothingElse) {
+    input.devices = {"Default input", "USB microphone", "QM-7104 test signal"};
+    s->deviceId = 1;
+    s->conf.SetString("input", "USB microphone");
+    input.Remove("USB microphone");  // the test signal now has number 1
+    loop.Start();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Wave input device didn't open!");
+    EXPECT_TRUE(input.calls.empty());
+    EXPECT_EQ(s->running, 0);
+    EXPECT_EQ(s->deviceId, 1);
+
+    // Plugged in again behind another device: it is found under its new number.
+    input.devices = {"Default input", "HDMI", "USB microphone", "QM-7104 test signal"};
+    loop.Start();
+    EXPECT_THAT(input.calls, ElementsAre("open 2", "start", "add 32768"));
+    EXPECT_EQ(s->deviceId, 2);
 }
 
 TEST_F(CaptureLoopTest, StalledDeviceReturnsToTheStoppedState) {

@@ -24,6 +24,7 @@
 #include "support/FakeImageEncoder.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakePrinter.h"
+#include "support/FakeSoundFileReader.h"
 #include "support/FakeSoundInput.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingSurface.h"
@@ -113,7 +114,8 @@ class DisplayStorageTest : public ::testing::Test {
     FakeClipboard clipboard;
     FakeLoggerPanel logger;
     FakeImageEncoder images;
-    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images};
+    FakeSoundFileReader sounds;
+    DisplayStorage storage{s, view, screen, dialog, messages, printer, clipboard, images, sounds};
     FrontPanel front{s, view, screen, messages, window, capture};
 };
 
@@ -398,7 +400,7 @@ TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
     // 5000 frames: more than the 4096 that bufferBytes 16384 takes.
     std::vector<int16_t> sound(10000);
     for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i * 3 - 15000);
-    TempFolder::WriteAll(files.file("tone.wav"), FormatWav(sound.data(), 10000));
+    sounds.Add(files.file("tone.wav"), sound);
     s.samples.fill(9);
     dialog.Choose(files.file("tone.wav"), 1);
     front.MouseDown("Label46", 1);
@@ -411,10 +413,11 @@ TEST_F(DisplayStorageTest, ASoundFileFillsTheStartOfTheBufferInYellow) {
     EXPECT_EQ(s.redrawSource, 0);
 
     // What is no sound changes nothing.
-    TempFolder::WriteAll(files.file("notes.wav"), "Shopping list:\nmilk\n");
-    TempFolder::WriteAll(files.file("empty.wav"), "");
+    sounds.AddRefused(files.file("notes.wav"), "it is not a sound file");
+    sounds.AddRefused(files.file("empty.wav"), "the file is empty");
+    sounds.Add(files.file("silent.wav"), {});
     const auto before = s.samples;
-    for (const char* name : {"notes.wav", "empty.wav", "missing.flac"}) {
+    for (const char* name : {"notes.wav", "empty.wav", "silent.wav", "missing.flac"}) {
         Forget();
         messages.shown.clear();
         dialog.Choose(files.file(name), 1);

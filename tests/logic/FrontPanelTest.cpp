@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TextForms.h"
 #include "panel/SettingsFile.h"
 #include "platform/ConfFile.h"
 #include "support/FakeCaptureCommands.h"
@@ -113,6 +114,37 @@ TEST_F(FrontPanelTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(view.Text7, kLampOff);
     // The FFT window table is filled.
     EXPECT_NEAR(s.fftWindow[8192], 1.08f, 1e-5);
+}
+
+TEST_F(FrontPanelTest, ResetToFirstStartKeepsTheBufferAndWritesNothing) {
+    Start();
+    const std::string firstSettings = FormatSettings(s);
+    const PanelView first = view;
+    for (const char* control : {"Label5", "Label34", "Label55", "Label25", "Label41", "Label28"})
+        front.Click(control);
+    s.samples[10] = 1234;
+    s.snapshot2[3] = 77;
+    s.conf.SetString("spectrum.size", "4096");
+    s.running = 1;
+    view.Text1.text = "typed title";
+    ASSERT_NE(FormatSettings(s), firstSettings);
+    const int sweepsBefore = Sweeps();
+
+    front.ResetToFirstStart();
+    EXPECT_EQ(capture.stops, 1);
+    EXPECT_EQ(FormatSettings(s), firstSettings);
+    EXPECT_EQ(ModeLamps(view), ModeLamps(first));
+    for (Color PanelView::*lamp : {&PanelView::Text16, &PanelView::Text10, &PanelView::Text6,
+                                   &PanelView::Text28, &PanelView::Text5})
+        EXPECT_EQ(view.*lamp, first.*lamp);
+    EXPECT_EQ(view.Text20.text, first.Text20.text);
+    EXPECT_EQ(view.Text1.text, first.Text1.text);
+    EXPECT_EQ(s.samples[10], 1234);
+    EXPECT_EQ(s.snapshot2[3], 77);
+    EXPECT_EQ(s.conf.GetString("spectrum.size", ""), "4096");
+    EXPECT_EQ(s.settingsPath, DefaultSettingsPath());
+    EXPECT_EQ(Sweeps(), sweepsBefore + 1);
+    EXPECT_FALSE(fs::exists(DefaultSettingsPath()));
 }
 
 TEST_F(FrontPanelTest, StartupIndicatorsFollowTheFile) {
@@ -218,6 +250,24 @@ TEST_F(FrontPanelTest, GainStepsStopAtTheirLimits) {
         EXPECT_EQ(s.*c.gain, c.to) << c.control << " from " << c.from;
         EXPECT_EQ((view.*c.box).text, c.text) << c.control << " from " << c.from;
         EXPECT_EQ(Sweeps() - before, 1) << c.control;
+    }
+}
+
+TEST_F(FrontPanelTest, WhileStoppedTheZoomBoxAndTheMsPerDivLineAgreeUnderAutorange) {
+    Start();
+    // A held 1 kHz buffer: the zoom autorange picks its own timebase whatever the arrows set.
+    for (int n = 0; n < 16384; ++n) {
+        const auto v =
+            static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * 1000 * n / 44100.0)));
+        s.samples[2 * n] = s.samples[2 * n + 1] = v;
+    }
+    front.Click("Label14");  // Auto
+    for (const char* arrow : {"Label13", "Label11", "Label11", "Label13"}) {
+        front.Click(arrow);
+        const std::string line = view.Label8.text;
+        EXPECT_EQ(view.Text19.text, ScreenText(s.zoom)) << arrow;
+        EXPECT_EQ(line, ScreenTextCut(18.310546875 / s.zoom, 4) + " ms/div")
+            << arrow << " with the box at " << view.Text19.text;
     }
 }
 

@@ -101,7 +101,7 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 
 TEST(HelpTopics, ListAndFiles) {
     const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 6u);
+    ASSERT_EQ(topics.size(), 7u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
@@ -110,9 +110,11 @@ TEST(HelpTopics, ListAndFiles) {
     // The instruments' topics follow the four of the scope.
     EXPECT_EQ(topics[4].listText, " Network Analyzer");
     EXPECT_EQ(HelpTopicPath("/x", 4), "/x/BodeHelp.rtf");
-    EXPECT_EQ(topics[5].listText, " Signal Generator and Built-in Devices");
-    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/GeneratorHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 6), "");
+    EXPECT_EQ(topics[5].listText, " Measurements and Remote Control");
+    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/RemoteHelp.rtf");
+    EXPECT_EQ(topics[6].listText, " Signal Generator and Built-in Devices");
+    EXPECT_EQ(HelpTopicPath("/x", 6), "/x/GeneratorHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", 7), "");
     EXPECT_EQ(HelpTopicPath("/x", -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.
@@ -130,7 +132,7 @@ TEST(HelpTopics, ListAndFiles) {
 
 TEST(HelpTopics, TheShippedTopicsRead) {
     const std::string folder = std::string(QM_TEST_DATA_DIR) + "/../../help";
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(HelpTopics().size()); ++i) {
         const std::optional<RtfDocument> doc = ReadRtfFile(HelpTopicPath(folder, i));
         ASSERT_TRUE(doc.has_value()) << i;
         EXPECT_GT(PlainText(*doc).size(), 1000u) << i;
@@ -138,6 +140,9 @@ TEST(HelpTopics, TheShippedTopicsRead) {
     // The test signal is named as the input list names it.
     const std::string interfaces = PlainText(*ReadRtfFile(HelpTopicPath(folder, 2)));
     EXPECT_NE(interfaces.find("QM-7104 test signal"), std::string::npos);
+    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, 5)));
+    for (const char* named : {"--remote", ":MEASure:FREQuency?", "0 dBFS", "----", "OVL"})
+        EXPECT_NE(remote.find(named), std::string::npos) << named;
 }
 
 TEST(PanelGuide, CaptionTable) {
@@ -174,27 +179,6 @@ TEST(PanelGuide, LeaderRunsFromInsideTheControlToTheCaption) {
         EXPECT_DOUBLE_EQ(l.y2, c.y2);
         EXPECT_TRUE(control.contains(l.x1, l.y1));
     }
-}
-
-TEST(InputChooser, SelectionFollowsDeviceId) {
-    const std::vector<std::string> three = {"A", "B", "C"};
-    struct Case {
-        int32_t deviceId;
-        int selected;
-    };
-    for (const Case c : {Case{1, 1}, Case{0, 0}, Case{2, 2}, Case{-1, -1}, Case{3, -1}}) {
-        const DeviceChoice choice = BuildDeviceChoice(three, c.deviceId);
-        EXPECT_EQ(choice.selected, c.selected) << c.deviceId;
-        EXPECT_EQ(choice.names, three);
-    }
-    EXPECT_EQ(BuildDeviceChoice({}, 0).selected, -1);
-
-    int32_t deviceId = 1;
-    ChooseDevice(deviceId, 2, 3);
-    EXPECT_EQ(deviceId, 2);
-    ChooseDevice(deviceId, 3, 3);  // no such entry
-    ChooseDevice(deviceId, -1, 3);
-    EXPECT_EQ(deviceId, 2);
 }
 
 }  // namespace

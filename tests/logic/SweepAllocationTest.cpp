@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "analysis/Measurements.h"
 #include "engine/AudioFFT.h"
 #include "engine/Sweep.h"
 #include "logic/SweepTestState.h"
@@ -112,6 +113,34 @@ TEST(SweepAllocation, SecondSweepAtTheHeaviestSettingsAllocatesNothing) {
         EXPECT_EQ(g_allocations, 0) << "level format " << format;
         EXPECT_GT(picture1.lines - linesBefore, 8000) << format;  // both traces were drawn
     }
+}
+
+TEST(SweepAllocation, EveryMeasurementOfBothChannelsAllocatesNothing) {
+    auto state = MakeSweepTestState();
+    ScopeState& s = *state;
+    s.bufferBytes = 32768;
+    s.refSet = 1;
+    s.refLeft = 5000;
+    for (int i = 0; i < 16400; ++i) {
+        s.leftTrace[i] = static_cast<int32_t>(12345.0 * std::sin(i * 2.0 * M_PI / 37.0));
+        s.rightTrace[i] = i % 50 < 20 ? 3000 : -3000;
+    }
+    const MeasureItem items[] = {
+        MeasureItem::Frequency, MeasureItem::Period,   MeasureItem::PeakToPeak,
+        MeasureItem::Max,       MeasureItem::Min,      MeasureItem::Rms,
+        MeasureItem::AcRms,     MeasureItem::Mean,     MeasureItem::Duty,
+        MeasureItem::RiseTime,  MeasureItem::FallTime, MeasureItem::CrestFactor,
+        MeasureItem::Overload,
+    };
+    int measured = 0;
+    g_allocations = 0;
+    g_counting = true;
+    for (int channel : {0, 1})
+        for (MeasureItem item : items)
+            if (Measure(item, LastSweepChannel(s, channel))) ++measured;
+    g_counting = false;
+    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(measured, 26);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(InputList, NumberingWithAndWithoutASoundServer) {
         PortAudioSources portAudio;
         std::vector<std::string> names;
     };
-    const PortAudioSources alsa{PortAudioSource{"default", 7},
-                                {{"HDA Intel PCH: ALC257 Analog (hw:0,0)", 2}, {"pulse", 5}}};
+    const PortAudioSources alsa{
+        PortAudioSource{"default", 7, {}},
+        {{"HDA Intel PCH: ALC257 Analog (hw:0,0)", 2, "PCH,0"}, {"pulse", 5, {}}}};
     const Case cases[] = {
         {"server: its order, monitors last, the test signal and the built-in card last",
          ServerWithMonitorsInBetween(),
@@ -76,6 +77,25 @@ TEST(InputList, NumberingWithAndWithoutASoundServer) {
     EXPECT_EQ(list[2].portAudioIndex, 5);
 }
 
+std::vector<std::string> Keys(const std::vector<InputEntry>& list) {
+    std::vector<std::string> keys;
+    for (const InputEntry& e : list) keys.push_back(e.key);
+    return keys;
+}
+
+TEST(InputList, EachEntrySaysWhatItIsWhateverItsNumber) {
+    EXPECT_THAT(
+        Keys(BuildInputList(ServerWithMonitorsInBetween(), {})),
+        ElementsAre("default", "alsa_input.analog", "alsa_input.usb", "alsa_output.analog.monitor",
+                    "alsa_output.hdmi.monitor", "test-signal"));
+    // A card's device by the card's id (its number changes as cards come and go), a plug-in by
+    // its name; ALSA's default is not the sound server's.
+    const PortAudioSources alsa{PortAudioSource{"default", 7, {}},
+                                {{"USB Audio: - (hw:2,0)", 2, "Device,0"}, {"pulse", 5, {}}}};
+    EXPECT_THAT(Keys(BuildInputList(std::nullopt, alsa)),
+                ElementsAre("alsa:default", "alsa:Device,0", "alsa:pulse", "test-signal"));
+}
+
 class SystemInputTest : public ::testing::Test {
   protected:
     SystemInputTest() {
@@ -105,10 +125,25 @@ TEST_F(SystemInputTest, ListIsBuiltAfreshAndAsksPortAudioOnlyWithoutAServer) {
 
     // The server goes away: the ALSA devices are listed instead, without a restart.
     system->server.reset();
-    system->portAudio = {PortAudioSource{"default", 0}, {{"USB Audio (hw:1,0)", 3}}};
+    system->portAudio = {PortAudioSource{"default", 0, {}}, {{"USB Audio (hw:1,0)", 3, "USB,0"}}};
     EXPECT_EQ(input->deviceCount(), 5);
     EXPECT_EQ(input->deviceName(1), "USB Audio (hw:1,0)");
     EXPECT_EQ(system->portAudioListings, 1);
+}
+
+TEST_F(SystemInputTest, AServerThatDoesNotAnswerLeavesOnlyTheTestSignal) {
+    // Stopped or hung: ALSA's devices would lead into the same server, and are not the chosen one.
+    system->server.reset();
+    system->serverSilent = true;
+    system->portAudio = {PortAudioSource{"default", 0, {}}, {{"pulse", 3, {}}}};
+    ASSERT_EQ(input->deviceCount(), 1);
+    EXPECT_EQ(input->deviceKey(0), "test-signal");
+    EXPECT_EQ(input->deviceKey(1), "");
+    EXPECT_EQ(system->portAudioListings, 0);
+    const WaveInHandle h = Open(0);
+    EXPECT_NE(h, kNoWaveIn);
+    EXPECT_TRUE(system->opened.empty());  // the test signal is the program's own
+    input->close(h);
 }
 
 TEST_F(SystemInputTest, NumbersOpenTheirOwnDeviceOrNone) {

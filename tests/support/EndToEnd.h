@@ -139,14 +139,15 @@ inline QPoint FaceMiddle(const char* control) {
 // A program with a window, started with its own settings folder on the given display.
 class Program {
   public:
-    Program(const QString& executable, const QString& display, const QString& config)
+    Program(const QString& executable, const QString& display, const QString& config,
+            const QStringList& args = {})
         : display_(display) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");  // the tests themselves run offscreen
         process.setProcessEnvironment(env);
-        process.start(executable, {});
+        process.start(executable, args);
         if (process.waitForStarted(5000)) window = WaitForWindow(display, "^QM-7104$");
         QThread::msleep(500);  // the start-up sweep
     }

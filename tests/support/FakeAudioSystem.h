@@ -62,7 +62,7 @@ class FakeInputDevice : public InputDevice {
 
 class FakeAudioSystem : public AudioSystem {
   public:
-    std::optional<ServerSources> ListServerSources() override { return server; }
+    ServerAnswer ListServerSources() override { return {server, serverSilent}; }
     PortAudioSources ListPortAudioSources(bool) override {
         ++portAudioListings;
         return portAudio;
@@ -77,6 +77,7 @@ class FakeAudioSystem : public AudioSystem {
     }
 
     std::optional<ServerSources> server;
+    bool serverSilent = false;  // a server that is there but does not answer
     PortAudioSources portAudio;
     bool refuseOpen = false;
     // Set: the devices opened from now on block when closed until the gate is released.

@@ -55,6 +55,20 @@ class FakeSoundInput : public SoundInput {
     std::string deviceName(int32_t id) override {
         return id >= 0 && id < deviceCount() ? devices[id] : std::string();
     }
+    // A device is what its name says, unless keys says otherwise.
+    std::string deviceKey(int32_t id) override {
+        if (id < 0 || id >= deviceCount()) return {};
+        return id < static_cast<int32_t>(keys.size()) ? keys[id] : devices[id];
+    }
+    // Unplugs a device: the ones after it move up a number.
+    void Remove(const std::string& name) {
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i] != name) continue;
+            devices.erase(devices.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < keys.size()) keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
     void setDoneHandler(std::function<void()> handler) override { onDone = std::move(handler); }
 
     // The device fills the queued buffer: value i is fill(i). Returns false if none was queued.
@@ -74,6 +88,7 @@ class FakeSoundInput : public SoundInput {
     bool IsOpen() const { return handle != kNoWaveIn; }
 
     std::vector<std::string> devices{"Fake line in"};
+    std::vector<std::string> keys;
     bool refuseOpen = false;
     std::vector<std::string> calls;
     std::vector<int32_t> queuedBytes;

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/sound/SoundFile.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     QtSurface picture1;
     QtSurface picture3;
     Screen screen{picture1, picture3};
-    const RenderResult result = RunRender(options, screen);
+    SndfileReader sounds;
+    const RenderResult result = RunRender(options, screen, sounds);
     if (!result.error.empty()) return Fail(result.error, kFailure);
 
     QByteArray png;

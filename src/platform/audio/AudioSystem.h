@@ -14,8 +14,8 @@
 class AudioSystem {
   public:
     virtual ~AudioSystem() = default;
-    // nullopt when no sound server answers.
-    virtual std::optional<ServerSources> ListServerSources() = 0;
+    // The server's sources, none when no server answers (`silent` when one is there but mute).
+    virtual ServerAnswer ListServerSources() = 0;
     // Asked only when no sound server answers; `rescan` asks for devices plugged in meanwhile,
     // which the caller does only while no PortAudio device is open.
     virtual PortAudioSources ListPortAudioSources(bool rescan) = 0;

@@ -11,38 +11,33 @@ std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& serve
         std::string name = "Default input";
         for (const ServerSource& src : server->sources)
             if (src.name == server->defaultSource) name += " (" + src.description + ")";
-        list.push_back({name, InputKind::ServerDefault, {}, -1});
+        list.push_back({name, InputKind::ServerDefault, {}, -1, kServerDefaultKey});
         std::vector<ServerSource> sources = server->sources;
         // The server's order, with the monitors of its outputs after the real inputs.
         std::stable_partition(sources.begin(), sources.end(),
                               [](const ServerSource& src) { return !src.monitor; });
         for (const ServerSource& src : sources)
             list.push_back({src.description.empty() ? src.name : src.description,
-                            InputKind::ServerSource, src.name, -1});
+                            InputKind::ServerSource, src.name, -1, src.name});
     } else {
         if (portAudio.defaultInput)
             list.push_back({portAudio.defaultInput->name,
                             InputKind::PortAudioDefault,
                             {},
-                            portAudio.defaultInput->index});
+                            portAudio.defaultInput->index,
+                            kPortAudioDefaultKey});
         for (const PortAudioSource& src : portAudio.others)
-            list.push_back({src.name, InputKind::PortAudio, {}, src.index});
+            list.push_back({src.name,
+                            InputKind::PortAudio,
+                            {},
+                            src.index,
+                            "alsa:" + (src.alsaId.empty() ? src.name : src.alsaId)});
     }
-    list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1});
-    list.push_back({kLoopbackName, InputKind::Loopback, {}, -1});
-    list.push_back({kRcNetworkName, InputKind::RcNetwork, {}, -1});
+    list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1, kTestSignalKey});
+    list.push_back({kLoopbackName, InputKind::Loopback, {}, -1, kLoopbackKey});
+    list.push_back({kRcNetworkName, InputKind::RcNetwork, {}, -1, kRcNetworkKey});
+    // An entry without a key of its own is what its name says.
+    for (InputEntry& entry : list)
+        if (entry.key.empty()) entry.key = entry.name;
     return list;
-}
-
-bool InputEntry::SameDevice(const InputEntry& now) const {
-    if (IsDefault() || now.IsDefault()) return IsDefault() && now.IsDefault();
-    if (kind != now.kind) return false;
-    switch (kind) {
-        case InputKind::ServerSource:
-            return source == now.source;
-        case InputKind::PortAudio:
-            return name == now.name;  // its index moves when devices come and go
-        default:
-            return true;
-    }
 }

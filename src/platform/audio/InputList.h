@@ -25,10 +25,21 @@ struct ServerSources {
     std::vector<ServerSource> sources;
 };
 
+// What asking the sound server gave. `silent`: a server is there but did not answer within the
+// limit (stopped or overloaded); nothing may then be offered in its place, since ALSA's devices
+// would lead to the same server and hang in it.
+struct ServerAnswer {
+    std::optional<ServerSources> sources;  // nullopt when no server answered
+    bool silent = false;
+};
+
 // One input device of PortAudio (ALSA).
 struct PortAudioSource {
     std::string name;
     int index = 0;  // PortAudio's device index
+    // What the device is, whatever number its card has today: "USB,0" (card id, device) for a
+    // card's own device, else the ALSA device name ("pulse", "dmix"). Empty: the name counts.
+    std::string alsaId;
 };
 
 // PortAudio's inputs: its default input first when it has one, then the others.
@@ -47,18 +58,27 @@ enum class InputKind {
     RcNetwork
 };
 
+// What a listed input is, the same from one listing and one run to the next: the sound
+// server's default, a source by its server name, "alsa:" and a PortAudio device's ALSA id.
+inline constexpr const char* kServerDefaultKey = "default";
+inline constexpr const char* kPortAudioDefaultKey = "alsa:default";
+inline constexpr const char* kTestSignalKey = "test-signal";
+inline constexpr const char* kLoopbackKey = "qm7104:loopback";
+inline constexpr const char* kRcNetworkKey = "qm7104:rc-test-network";
+
 struct InputEntry {
     std::string name;  // as listed
     InputKind kind = InputKind::TestSignal;
     std::string source;  // ServerSource: the server's source name
     int portAudioIndex = -1;
+    std::string key;  // what the device is (above); the chosen input is remembered by it
 
     bool IsDefault() const {
         return kind == InputKind::ServerDefault || kind == InputKind::PortAudioDefault;
     }
-    // Whether a number listed as `this` means the same device now listed as `now`: the
-    // system's default stays the default whatever it is; a source keeps its name.
-    bool SameDevice(const InputEntry& now) const;
+    // Whether a number listed as `this` means the same device now listed as `now`: the same
+    // key. The server's default stays the default whatever it is, but is not ALSA's default.
+    bool SameDevice(const InputEntry& now) const { return key == now.key; }
 };
 
 // server: nullopt when no sound server answered; portAudio is used only then.

@@ -1,6 +1,10 @@
 #include "platform/audio/PortAudioInput.h"
 
+#include <alsa/asoundlib.h>
 #include <portaudio.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/audio/DeviceCloser.h"
 #include "platform/audio/QuietStderr.h"
@@ -52,6 +56,29 @@ class PortAudioDevice : public InputDevice {
     QuietStderr quiet_;
 };
 
+// A card's own device is named "... (hw:N,M)" by PortAudio's ALSA host; N is only today's number
+// of the card, its id ("USB", "PCH") stays. Empty for a plug-in device ("pulse", "default").
+std::string AlsaDeviceId(const std::string& name) {
+    const std::size_t open = name.rfind("(hw:");
+    int card = -1, device = -1, used = 0;
+    if (open == std::string::npos ||
+        std::sscanf(name.c_str() + open, "(hw:%d,%d)%n", &card, &device, &used) != 2 || used == 0 ||
+        open + static_cast<std::size_t>(used) != name.size())
+        return {};
+    snd_ctl_t* ctl = nullptr;
+    const std::string hw = "hw:" + std::to_string(card);
+    if (snd_ctl_open(&ctl, hw.c_str(), SND_CTL_NONBLOCK) < 0) return {};
+    snd_ctl_card_info_t* info = nullptr;
+    std::string id;
+    if (snd_ctl_card_info_malloc(&info) == 0) {
+        if (snd_ctl_card_info(ctl, info) == 0 && snd_ctl_card_info_get_id(info))
+            id = snd_ctl_card_info_get_id(info);
+        snd_ctl_card_info_free(info);
+    }
+    snd_ctl_close(ctl);
+    return id.empty() ? std::string() : id + "," + std::to_string(device);
+}
+
 }  // namespace
 
 PortAudioLibrary::~PortAudioLibrary() {
@@ -82,14 +109,14 @@ PortAudioSources PortAudioLibrary::List(bool rescan) {
     PaDeviceIndex def = Pa_GetDefaultInputDevice();
     const PaDeviceInfo* defInfo = def != paNoDevice ? Pa_GetDeviceInfo(def) : nullptr;
     if (defInfo && defInfo->maxInputChannels > 0)
-        sources.defaultInput = PortAudioSource{defInfo->name, def};
+        sources.defaultInput = PortAudioSource{defInfo->name, def, {}};
     else
         def = paNoDevice;
     PaDeviceIndex count = Pa_GetDeviceCount();
     for (PaDeviceIndex i = 0; i < count; ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
         if (i != def && info && info->maxInputChannels > 0)
-            sources.others.push_back({info->name, i});
+            sources.others.push_back({info->name, i, AlsaDeviceId(info->name)});
     }
     return sources;
 }

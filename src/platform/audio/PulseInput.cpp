@@ -74,27 +74,32 @@ class PulseConnection {
         }
     }
 
-    bool Connect(Clock::time_point deadline) {
+    enum class Connection { Ready, Refused, NoAnswer };
+
+    // Ready, refused (no server, or it said no), or no answer by the deadline.
+    Connection Connect(Clock::time_point deadline) {
         loop_ = pa_mainloop_new();
-        if (!loop_) return false;
+        if (!loop_) return Connection::Refused;
         pa_mainloop_set_poll_func(loop_, &PulseConnection::Poll, this);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "QM-7104");
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
         context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "QM-7104", props);
         pa_proplist_free(props);
-        if (!context_) return false;
+        if (!context_) return Connection::Refused;
         pa_context_set_state_callback(context_, &PulseConnection::OnChange, this);
         // Never start a server of our own: no server means the ALSA devices are listed.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
+            return Connection::Refused;
         thread_ = std::thread([this] { Run(); });
-        return WaitUntil(deadline,
-                         [this] {
-                             pa_context_state_t st = pa_context_get_state(context_);
-                             return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
-                         }) &&
-               Locked([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+        if (!WaitUntil(deadline, [this] {
+                pa_context_state_t st = pa_context_get_state(context_);
+                return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
+            }))
+            return Connection::NoAnswer;
+        return Locked([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })
+                   ? Connection::Ready
+                   : Connection::Refused;
     }
 
     // From now on the loop gathers its socket's data for kBatchInterval between looks.
@@ -202,7 +207,7 @@ class PulseDevice : public InputDevice {
     }
 
     bool Open(const std::string& source, const WaveFormat& format, Clock::time_point deadline) {
-        if (!connection_.Connect(deadline)) return false;
+        if (connection_.Connect(deadline) != PulseConnection::Connection::Ready) return false;
         const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(format.samplesPerSecond),
                                   static_cast<uint8_t>(format.channels)};
         bool connecting = connection_.Locked([&] {
@@ -267,13 +272,20 @@ class PulseDevice : public InputDevice {
 
 }  // namespace
 
-std::optional<ServerSources> ListPulseSources(std::chrono::milliseconds limit) {
+ServerAnswer ListPulseSources(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     // Declared first, destroyed last: the connection's end stops the callbacks that fill it.
     Listing listing;
     PulseConnection connection;
     listing.connection = &connection;
-    if (!connection.Connect(deadline)) return std::nullopt;
+    switch (connection.Connect(deadline)) {
+        case PulseConnection::Connection::Ready:
+            break;
+        case PulseConnection::Connection::Refused:
+            return {};
+        case PulseConnection::Connection::NoAnswer:
+            return {std::nullopt, true};
+    }
     connection.Locked([&] {
         if (pa_operation* op =
                 pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))
@@ -284,8 +296,8 @@ std::optional<ServerSources> ListPulseSources(std::chrono::milliseconds limit) {
     });
     if (!connection.WaitUntil(deadline,
                               [&] { return listing.haveServerInfo && listing.haveSources; }))
-        return std::nullopt;
-    return listing.sources;
+        return {std::nullopt, true};
+    return {listing.sources, false};
 }
 
 std::unique_ptr<InputDevice> OpenPulseSource(const std::string& source, const WaveFormat& format,

@@ -14,8 +14,9 @@
 #include "platform/audio/InputDevice.h"
 #include "platform/audio/InputList.h"
 
-// nullopt when no server answers within the limit. Never starts a server.
-std::optional<ServerSources> ListPulseSources(std::chrono::milliseconds limit);
+// The server's sources; none when no server runs, and `silent` as well when one is there but does
+// not answer within the limit. Never starts a server.
+ServerAnswer ListPulseSources(std::chrono::milliseconds limit);
 
 // source: the server's name for it, or empty for the server's default source. The server converts
 // to the format asked. Null when it does not open within the limit.

@@ -16,9 +16,7 @@ constexpr std::chrono::milliseconds kOpenWait{2000};
 
 class MachineAudio : public AudioSystem {
   public:
-    std::optional<ServerSources> ListServerSources() override {
-        return ListPulseSources(kListWait);
-    }
+    ServerAnswer ListServerSources() override { return ListPulseSources(kListWait); }
     PortAudioSources ListPortAudioSources(bool rescan) override { return portAudio_.List(rescan); }
     std::unique_ptr<InputDevice> Open(const InputEntry& entry, const WaveFormat& format,
                                       CaptureBuffer& buffer) override {
@@ -57,10 +55,13 @@ SystemSoundInput::~SystemSoundInput() {
 }
 
 std::vector<InputEntry> SystemSoundInput::List() {
-    std::optional<ServerSources> server = system_->ListServerSources();
+    ServerAnswer server = system_->ListServerSources();
     PortAudioSources portAudio;
-    if (!server) portAudio = system_->ListPortAudioSources(!portAudioOpen_);
-    listed_ = BuildInputList(server, portAudio);
+    // A server that is there but does not answer would hang ALSA's devices that lead to it, and
+    // they are not what was chosen: only the test signal is listed then.
+    if (!server.sources && !server.silent)
+        portAudio = system_->ListPortAudioSources(!portAudioOpen_);
+    listed_ = BuildInputList(server.sources, portAudio);
     return listed_;
 }
 
@@ -74,6 +75,12 @@ std::string SystemSoundInput::deviceName(int32_t deviceId) {
     if (listed_.empty()) List();
     if (deviceId < 0 || deviceId >= static_cast<int32_t>(listed_.size())) return {};
     return listed_[static_cast<size_t>(deviceId)].name;
+}
+
+std::string SystemSoundInput::deviceKey(int32_t deviceId) {
+    if (listed_.empty()) List();
+    if (deviceId < 0 || deviceId >= static_cast<int32_t>(listed_.size())) return {};
+    return listed_[static_cast<size_t>(deviceId)].key;
 }
 
 void SystemSoundInput::setDoneHandler(std::function<void()> handler) {

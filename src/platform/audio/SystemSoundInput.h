@@ -46,6 +46,7 @@ class SystemSoundInput : public SoundInput {
     // Lists afresh; this listing is the one whose numbers the next open honours.
     int32_t deviceCount() override;
     std::string deviceName(int32_t deviceId) override;
+    std::string deviceKey(int32_t deviceId) override;
     // Set it before opening a device.
     void setDoneHandler(std::function<void()> handler) override;
 

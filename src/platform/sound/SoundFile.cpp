@@ -1,4 +1,4 @@
-#include "storage/SoundFile.h"
+#include "platform/sound/SoundFile.h"
 
 #include <fcntl.h>
 #include <samplerate.h>
@@ -285,4 +285,9 @@ SoundFileFrames ParseSoundFile(std::string_view bytes, int64_t startFrame, int64
     out = ReadOpened(file, info, startFrame, frameCount);
     sf_close(file);
     return out;
+}
+
+SoundFileFrames SndfileReader::Read(const std::string& path, int64_t startFrame,
+                                    int64_t frameCount) {
+    return ReadSoundFile(path, startFrame, frameCount);
 }

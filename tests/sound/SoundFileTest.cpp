@@ -1,4 +1,4 @@
-#include "storage/SoundFile.h"
+#include "platform/sound/SoundFile.h"
 
 #include <gtest/gtest.h>
 

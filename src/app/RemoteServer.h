@@ -1,0 +1,65 @@
+#pragma once
+// The remote-control socket: a TCP server whose clients each get an ScpiSession of their own
+// (error queue, header path, waveform settings). Lives on the UI thread; the sockets are Qt's
+// non-blocking ones, so a client that reads slowly or says nothing never holds the window or
+// another client: its input is left in the kernel while its unsent answers pile up, and its
+// commands run only when there is room. Every command runs through `runCommand`, which holds
+// the capture back, so commands fall between sweeps.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class RemoteHost;
+class ScpiSession;
+
+class RemoteServer : public QObject {
+    Q_OBJECT
+  public:
+    using CommandRunner = std::function<void(const std::function<void()>&)>;
+
+    // The LXI raw-socket port.
+    static constexpr quint16 kDefaultPort = 5025;
+    // Clients at once; a newcomer beyond them pushes out the one quiet the longest.
+    static constexpr int kMaxClients = 8;
+    // Answers a client may leave unread before its commands wait.
+    static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+    // How long a block may stop half-way before it is dropped (-160).
+    static constexpr int kBlockTimeoutMs = 5000;
+
+    RemoteServer(RemoteHost& host, CommandRunner runCommand, QObject* parent = nullptr);
+    ~RemoteServer() override;
+
+    // Listens on address:port (port 0: any free one); false with errorString() when it cannot.
+    bool Listen(const QHostAddress& address, quint16 port);
+    // Stops listening and closes every client.
+    void Close();
+    bool Listening() const;
+    QHostAddress address() const;
+    quint16 port() const;
+    QString errorString() const;
+    int clientCount() const { return static_cast<int>(clients_.size()); }
+
+    // After a sweep: clients waiting for an operation (*OPC?, *WAI) go on.
+    void AfterSweep();
+
+  private:
+    struct Client;
+    void OnNewConnection();
+    void Serve(Client* client);
+    void PostServe(Client* client);
+    void Drop(Client* client);
+    Client* Find(QTcpSocket* socket);
+
+    RemoteHost& host_;
+    CommandRunner runCommand_;
+    QTcpServer* server_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    qint64 activity_ = 0;  // a counter standing in for time: the last client to act is newest
+};

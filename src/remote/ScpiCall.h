@@ -1,0 +1,110 @@
+#pragma once
+// What a command handler of the SCPI tree gets: its parameters, the header's numeric suffixes,
+// the instrument, the client's own settings, and where its reply and errors go.
+// Plain C++; used on the UI thread only.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RemoteHost;
+class ScpiSession;
+
+// SCPI-99 error and event numbers the tree queues.
+enum ScpiError : int {
+    kCommandError = -100,
+    kInvalidCharacter = -101,
+    kSyntaxError = -102,
+    kInvalidSeparator = -103,
+    kDataTypeError = -104,
+    kParameterNotAllowed = -108,
+    kMissingParameter = -109,
+    kUndefinedHeader = -113,
+    kHeaderSuffixOutOfRange = -114,
+    kInvalidStringData = -151,
+    kBlockDataError = -160,
+    kInvalidBlockData = -161,
+    kDataOutOfRange = -222,
+    kTooMuchData = -223,
+    kIllegalParameterValue = -224,
+    kHardwareError = -240,
+    kQueueOverflow = -350,
+};
+
+// The standard text of an error number ("Undefined header"); "Error" for one not listed.
+std::string_view ScpiErrorText(int code);
+
+// One parameter as the client sent it.
+struct ScpiParam {
+    enum class Kind { Data, String, Block };
+    Kind kind = Kind::Data;
+    // Data: the token as sent, without surrounding blanks; String: the text with its quotes
+    // removed and doubled quotes made single; Block: the block's bytes.
+    std::string text;
+};
+
+// Settings each client keeps for itself, so that two scripts do not change each other's.
+struct ScpiClientSettings {
+    int waveformChannel = 1;
+    bool waveformAscii = false;
+};
+
+// Matches a mnemonic against a pattern in SCPI's way: case-insensitive, and either the short
+// form (the pattern's upper-case letters and digits) or the whole long form, nothing between.
+bool ScpiMnemonicMatches(std::string_view mnemonic, std::string_view pattern);
+
+// A number in SCPI's response form: a plain decimal with a point, as short as gives the value
+// back exactly; 9.91E37 (not a number) for NaN and infinities.
+std::string ScpiNumber(double value);
+
+class ScpiCall {
+  public:
+    ScpiCall(RemoteHost& host, ScpiSession& session, ScpiClientSettings& client,
+             std::span<const ScpiParam> params, std::span<const int> suffixes, std::string& reply)
+        : host(host),
+          session(session),
+          client(client),
+          params(params),
+          suffixes(suffixes),
+          reply_(reply) {}
+
+    RemoteHost& host;
+    // The client's error queue and status, for the common commands.
+    ScpiSession& session;
+    ScpiClientSettings& client;
+    std::span<const ScpiParam> params;
+    // The numeric suffix of each "#" node of the pattern, in order (1 when the client gave none).
+    std::span<const int> suffixes;
+
+    // The parameter at `index` matched against one of the patterns ("ASCii", "WORD"): the
+    // index of the matching pattern, or nullopt after queueing -224 (or -104 when it is no
+    // character data). A missing optional parameter gives `absent`.
+    std::optional<size_t> Choice(size_t index, std::span<const std::string_view> patterns,
+                                 std::optional<size_t> absent = std::nullopt);
+    // CHANnel<n> with n from 1 to `channels`; a missing parameter is channel 1. nullopt after
+    // queueing the error.
+    std::optional<int> Channel(size_t index, int channels);
+    // A decimal number, with exponent; nullopt after queueing -104 (-109 when missing).
+    std::optional<double> Number(size_t index);
+    // A quoted string; nullopt after queueing -104 (-109 when missing).
+    std::optional<std::string> String(size_t index);
+
+    // Query responses: each call adds one response unit, joined with ";" to those of the other
+    // queries of the line.
+    void Reply(std::string_view text);
+    void ReplyNumber(double value);
+    void ReplyMeasured(std::optional<double> value);  // 9.91E37 when absent
+    void ReplyString(std::string_view text);          // in double quotes, inner quotes doubled
+    void ReplyBlock(std::string_view bytes);          // IEEE 488.2 definite-length block
+
+    // Queues an error after the handler: "<standard text>" or "<standard text>; <info>".
+    void Error(int code, std::string_view info = {});
+    const std::vector<std::pair<int, std::string>>& errors() const { return errors_; }
+
+  private:
+    std::string& reply_;
+    std::vector<std::pair<int, std::string>> errors_;
+};

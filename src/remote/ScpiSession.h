@@ -1,0 +1,132 @@
+#pragma once
+// One remote client: cuts its bytes into program messages, parses each into commands, runs them
+// through the command tree, and keeps the client's error queue, current header path and
+// responses. Plain C++ with no sockets: the app feeds it bytes and sends what it answers.
+// Used on the UI thread only, between sweeps.
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "remote/ScpiCall.h"
+
+class RemoteHost;
+
+// Whether a header as a client sends it (":outp2:stat?") names the pattern of a table row
+// (":OUTPut#:STATe?"); `suffixes` gets the numeric suffix of each "#" node.
+bool ScpiHeaderMatches(std::string_view pattern, std::string_view header,
+                       std::vector<int>* suffixes = nullptr);
+
+// Cuts a byte stream into newline-terminated program messages. A newline inside an IEEE 488.2
+// definite-length block is data; nowhere else is. A message growing past kMaxMessageBytes is
+// thrown away up to its newline and reported in its place.
+class ScpiFramer {
+  public:
+    static constexpr size_t kMaxMessageBytes = 64 * 1024;
+
+    struct Message {
+        std::string text;         // without the newline (and a carriage return before it)
+        bool tooLong = false;     // the message overflowed and was dropped
+        bool unfinished = false;  // dropped by DropUnfinished() in the middle of a block
+    };
+
+    void Append(std::string_view bytes);
+    std::optional<Message> Next();
+    bool HasMessage() const { return !ready_.empty(); }
+    // Whether the bytes after the last message stop inside a block.
+    bool InBlock() const { return state_ == State::BlockLength || state_ == State::BlockData; }
+    // Drops the bytes after the last message, as a message marked unfinished when there were any
+    // (a block whose data never came).
+    void DropUnfinished();
+    // Bytes held: the message being received plus those waiting to run.
+    size_t Buffered() const { return partial_.size() + readyBytes_; }
+
+  private:
+    enum class State { Normal, String, BlockDigits, BlockLength, BlockData, Discard };
+    void Finish(Message m);
+
+    std::string partial_;
+    std::deque<Message> ready_;
+    size_t readyBytes_ = 0;
+    State state_ = State::Normal;
+    char quote_ = 0;
+    int lengthDigits_ = 0;
+    size_t blockRemaining_ = 0;
+};
+
+class ScpiSession {
+  public:
+    static constexpr size_t kErrorQueueSize = 32;
+
+    explicit ScpiSession(RemoteHost& host) : host_(host) {}
+
+    // Bytes from the client; nothing runs until Run().
+    void Receive(std::string_view bytes) { framer_.Append(bytes); }
+    // Runs the waiting messages until one waits for an operation (*WAI, *OPC?), the responses
+    // not yet taken reach `outputBudget` bytes, or (after at least one command) `until` has
+    // passed. Call again after a sweep (to finish a wait), once the output has been sent, and
+    // while HasWork().
+    void Run(size_t outputBudget = SIZE_MAX,
+             std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
+    // A block that never ended: dropped with -160, so the client is heard again.
+    void DropUnfinished();
+
+    // Responses for the client, each program message's ending in a newline.
+    std::string TakeOutput();
+    bool Waiting() const { return waiting_; }
+    // Whether Run() has messages left to run (received, or one it stopped in the middle of).
+    bool HasWork() const { return inMessage_ || framer_.HasMessage(); }
+    // Bytes received and not yet run; the app stops reading from the client while it is large.
+    size_t Buffered() const { return framer_.Buffered(); }
+    bool InBlock() const { return framer_.InBlock(); }
+
+    // Queues "<code>,\"<standard text>\"" or, with info, "<code>,\"<standard text>; <info>\"".
+    void QueueError(int code, std::string_view info = {});
+    // "0,\"No error\"" or the oldest error, which leaves the queue.
+    std::string NextError();
+    size_t ErrorCount() const { return errors_.size(); }
+    // *CLS: the error queue and the event status register are cleared.
+    void ClearStatus();
+    // *ESR?: the event status register, read and cleared.
+    int TakeEventStatus();
+    // *OPC? and *WAI: the rest of the line (and the lines after it) wait until no operation
+    // is under way; then `reply` (if any) is answered. *OPC sets the operation-complete bit.
+    void WaitForOperations(std::optional<std::string> reply, bool setOperationComplete = false);
+
+    ScpiClientSettings& settings() { return settings_; }
+
+    // One command as parsed from a message.
+    struct Unit;
+    // The most one line's responses may hold; the queries after that are answered with -223.
+    static constexpr size_t kMaxReplyBytes = 8 * 1024 * 1024;
+
+  private:
+    void RunMessage();
+    bool OutOfTime() const;
+    bool RunUnit(const Unit& unit);
+    bool FinishWait();
+    void EndMessage();
+
+    RemoteHost& host_;
+    ScpiFramer framer_;
+    ScpiClientSettings settings_;
+    std::deque<std::pair<int, std::string>> errors_;
+    int eventStatus_ = 0;
+    std::string output_;
+    // The message being run: its units, the next to run, and the responses so far.
+    std::vector<std::string> units_;
+    size_t nextUnit_ = 0;
+    std::string reply_;
+    bool inMessage_ = false;
+    // The header path that a header without a leading colon continues from.
+    std::vector<std::string> path_;
+    bool waiting_ = false;
+    std::optional<std::chrono::steady_clock::time_point> until_;
+    bool ranOne_ = false;
+    std::optional<std::string> waitReply_;
+    bool waitSetsOpc_ = false;
+};
