@@ -84,16 +84,17 @@ std::vector<std::string> Keys(const std::vector<InputEntry>& list) {
 }
 
 TEST(InputList, EachEntrySaysWhatItIsWhateverItsNumber) {
-    EXPECT_THAT(
-        Keys(BuildInputList(ServerWithMonitorsInBetween(), {})),
-        ElementsAre("default", "alsa_input.analog", "alsa_input.usb", "alsa_output.analog.monitor",
-                    "alsa_output.hdmi.monitor", "test-signal"));
+    EXPECT_THAT(Keys(BuildInputList(ServerWithMonitorsInBetween(), {})),
+                ElementsAre("default", "alsa_input.analog", "alsa_input.usb",
+                            "alsa_output.analog.monitor", "alsa_output.hdmi.monitor", "test-signal",
+                            "qm7104:loopback", "qm7104:rc-test-network"));
     // A card's device by the card's id (its number changes as cards come and go), a plug-in by
     // its name; ALSA's default is not the sound server's.
     const PortAudioSources alsa{PortAudioSource{"default", 7, {}},
                                 {{"USB Audio: - (hw:2,0)", 2, "Device,0"}, {"pulse", 5, {}}}};
     EXPECT_THAT(Keys(BuildInputList(std::nullopt, alsa)),
-                ElementsAre("alsa:default", "alsa:Device,0", "alsa:pulse", "test-signal"));
+                ElementsAre("alsa:default", "alsa:Device,0", "alsa:pulse", "test-signal",
+                            "qm7104:loopback", "qm7104:rc-test-network"));
 }
 
 class SystemInputTest : public ::testing::Test {
@@ -131,14 +132,16 @@ TEST_F(SystemInputTest, ListIsBuiltAfreshAndAsksPortAudioOnlyWithoutAServer) {
     EXPECT_EQ(system->portAudioListings, 1);
 }
 
-TEST_F(SystemInputTest, AServerThatDoesNotAnswerLeavesOnlyTheTestSignal) {
+TEST_F(SystemInputTest, AServerThatDoesNotAnswerLeavesOnlyTheBuiltInInputs) {
     // Stopped or hung: ALSA's devices would lead into the same server, and are not the chosen one.
     system->server.reset();
     system->serverSilent = true;
     system->portAudio = {PortAudioSource{"default", 0, {}}, {{"pulse", 3, {}}}};
-    ASSERT_EQ(input->deviceCount(), 1);
+    ASSERT_EQ(input->deviceCount(), 3);
     EXPECT_EQ(input->deviceKey(0), "test-signal");
-    EXPECT_EQ(input->deviceKey(1), "");
+    EXPECT_EQ(input->deviceKey(1), "qm7104:loopback");
+    EXPECT_EQ(input->deviceKey(2), "qm7104:rc-test-network");
+    EXPECT_EQ(input->deviceKey(3), "");
     EXPECT_EQ(system->portAudioListings, 0);
     const WaveInHandle h = Open(0);
     EXPECT_NE(h, kNoWaveIn);
