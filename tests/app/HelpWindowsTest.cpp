@@ -104,6 +104,14 @@ class TopicViewerTest : public ::testing::Test {
     QPointer<HelpWindow> window;
 };
 
+TEST_F(TopicViewerTest, TheGeneratorTopicSaysWhatTheBuiltInDevicesAre) {
+    Open();
+    ClickEntry(6);
+    EXPECT_TRUE(Text().contains("QM-7104 RC test network: a simulated circuit"))
+        << Text().left(200).toStdString();
+    EXPECT_TRUE(Text().contains("QM-7104 loopback: what the generator plays"));
+}
+
 TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
@@ -111,6 +119,7 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     ASSERT_EQ(list->count(), int(HelpTopics().size()));
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
+    EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();
