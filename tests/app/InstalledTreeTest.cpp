@@ -49,6 +49,7 @@ TEST_F(InstalledTree, HoldsProgramsTopicsEntryIconsDescriptionAndManPages) {
          {QString("bin/qm7104"), QString("share/qm7104/help/Welcome.rtf"),
           QString("share/qm7104/help/OpHelp.rtf"), QString("share/qm7104/help/InterfaceHelp.rtf"),
           QString("share/qm7104/help/LogHelp.rtf"), QString("share/qm7104/help/SpectrumHelp.rtf"),
+          QString("share/qm7104/help/GeneratorHelp.rtf"),
           "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
           "share/icons/hicolor/scalable/apps/" + id + ".svg",
           "share/icons/hicolor/48x48/apps/" + id + ".png",
