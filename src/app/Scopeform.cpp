@@ -21,10 +21,10 @@
 #include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
-#include "app/SpectrumAnalyzerWindow.h"
 #include "app/MeasurementsWindow.h"
 #include "app/RemoteControl.h"
 #include "app/RemoteServer.h"
+#include "app/SpectrumAnalyzerWindow.h"
 #include "platform/audio/SystemSoundOutput.h"
 
 namespace {
@@ -135,6 +135,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  Mirror();
                              }});
     remote_->SetWindows(instruments_.get());
+    remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
