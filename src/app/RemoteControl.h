@@ -51,6 +51,12 @@ class RemoteControl : public QObject, public RemoteHost {
 
     // The windows that open and close by name (":DISPlay:WINDow:OPEN MEAS").
     void SetWindows(WindowCatalog* windows) { windows_ = windows; }
+    // The network analyzer the :BODE rows drive; *OPC? waits for its sweep.
+    void SetBode(BodeControl* bode) { bode_ = bode; }
+    BodeControl* Bode() override { return bode_; }
+    // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
+    // waiting clients get their answers.
+    void OperationEnded();
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -82,6 +88,7 @@ class RemoteControl : public QObject, public RemoteHost {
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;
     WindowCatalog* windows_ = nullptr;
+    BodeControl* bode_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

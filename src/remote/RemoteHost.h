@@ -9,6 +9,8 @@
 
 #include "core/ScopeState.h"
 
+class BodeControl;
+
 class RemoteHost {
   public:
     virtual ~RemoteHost() = default;
@@ -48,4 +50,7 @@ class RemoteHost {
     // The text of a message box the last command would have shown (commands run remotely show
     // none); empty when there is none left. Each one becomes a -240 error.
     virtual std::string TakeMessage() = 0;
+
+    // The network analyzer (:BODE:...); null where the program has none.
+    virtual BodeControl* Bode() { return nullptr; }
 };
