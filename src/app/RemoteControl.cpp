@@ -6,7 +6,7 @@
 #include "app/CaptureHost.h"
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
-#include "help/PanelGuide.h"
+#include "engine/InputChoice.h"
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
@@ -149,16 +149,17 @@ bool RemoteControl::Running() {
 }
 
 std::vector<std::string> RemoteControl::InputNames() {
-    return parts_.capture.InputDeviceNames();
+    return parts_.capture.ListInputs().names;
 }
 
 int RemoteControl::CurrentInput() {
-    return parts_.state.deviceId;
+    // The chosen input's number in today's list, -1 when it is not listed (as the chooser shows).
+    return ChosenEntry(parts_.state, parts_.capture.ListInputs());
 }
 
 void RemoteControl::SelectInput(int number) {
-    // As the chooser does it: the number Start opens next.
-    ChooseDevice(parts_.state.deviceId, number, static_cast<int>(InputNames().size()));
+    // As the chooser does it: the device Start opens next, remembered by what it is.
+    ChooseInput(parts_.state, parts_.capture.ListInputs(), number);
 }
 
 const ScopeState& RemoteControl::State() {
