@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <optional>
 
 #include "app/FacePainter.h"
 #include "app/InstrumentWindow.h"
@@ -154,10 +155,22 @@ void HelpWindow::PrintTopic() {
     // Landscape stays set for the rest of the run, the face's printout included.
     printer_->setOrientation(PageOrientation::Landscape);
     rtb1_->moveCursor(QTextCursor::Start);
-    // Without a printer or a file to print into, nothing is printed and nothing said.
-    if (printer_->hasPrinter() || !printer_->device().outputFileName().isEmpty())
+    // The printer there is now; without one, a PDF file the user names.
+    std::optional<PrintTarget> target;
+    if (files_ && messages_)
+        target = ChoosePrintTarget(*printer_, *files_, *messages_);
+    else if (printer_->useSystemPrinter())
+        target = PrintTarget{};
+    if (!target) return;
+    bool sent = false;
+    if (printer_->beginExternalDocument()) {
         rtb1_->document()->print(&printer_->device());
-    printer_->endDocument();
+        sent = printer_->endExternalDocument();
+    }
+    if (messages_)
+        FinishPrintTarget(*target, sent, *printer_, *messages_);
+    else
+        printer_->setOutputFile("");
 }
 
 void HelpWindow::CopySelection() {

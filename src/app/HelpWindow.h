@@ -14,6 +14,8 @@ class QListWidget;
 class QMenu;
 class QTextEdit;
 class Clipboard;
+class FileDialog;
+class MessageBox;
 class QtPrinter;
 
 class HelpWindow : public QMainWindow {
@@ -23,6 +25,13 @@ class HelpWindow : public QMainWindow {
     // null, which leaves that command without effect).
     HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* printer, Clipboard* clipboard,
                QWidget* parent = nullptr);
+
+    // The file dialog and the message boxes of Print Topic: without a printer it offers a PDF
+    // file, like the face's Plot. Without them it prints only on a printer.
+    void SetPrintDialogs(FileDialog* files, MessageBox* messages) {
+        files_ = files;
+        messages_ = messages;
+    }
 
     // The click on a list entry: loads its topic; a file that does not load keeps the topic
     // on view. Then the text goes back to its top.
@@ -51,6 +60,8 @@ class HelpWindow : public QMainWindow {
     std::string folder_;
     QtPrinter* printer_;
     Clipboard* clipboard_;
+    FileDialog* files_ = nullptr;
+    MessageBox* messages_ = nullptr;
     QListWidget* list1_;
     QTextEdit* rtb1_;
     QAction* mnuShow_;

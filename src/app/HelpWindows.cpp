@@ -61,6 +61,7 @@ void HelpWindows::ShowPanelGuide() {
 void HelpWindows::ShowTopics() {
     if (!topics_) {
         topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
+        topics_->SetPrintDialogs(files_, messages_);
         ReportClosing(topics_);
     }
     Raise(topics_);

@@ -25,6 +25,12 @@ class HelpWindows : public HelpHost {
     // Closes what is open.
     ~HelpWindows() override;
 
+    // Print Topic's file dialog and message boxes (see HelpWindow::SetPrintDialogs).
+    void SetPrintDialogs(FileDialog& files, MessageBox& messages) {
+        files_ = &files;
+        messages_ = &messages;
+    }
+
     void ShowPanelGuide() override;
     void ShowTopics() override;
 
@@ -46,6 +52,8 @@ class HelpWindows : public HelpHost {
     PanelGuideWindow::Command runCommand_;
     QtPrinter& printer_;
     Clipboard& clipboard_;
+    FileDialog* files_ = nullptr;
+    MessageBox* messages_ = nullptr;
     HelpViewerFlags flags_;
     std::string folder_;
     QPointer<PanelGuideWindow> guide_;

@@ -19,6 +19,16 @@ class RoutedMessageBox : public MessageBox {
             shown_.show(text, title, icon);
     }
 
+    // A question during a remote command has nobody to answer it: the answer is No, so nothing
+    // is replaced, and the question is kept like a message.
+    bool ask(const std::string& text, const std::string& title) override {
+        if (collecting_ > 0) {
+            collected_.push_back(text);
+            return false;
+        }
+        return shown_.ask(text, title);
+    }
+
     // Collects the boxes shown during its lifetime: RoutedMessageBox::Collect c(messages);
     class Collect {
       public:

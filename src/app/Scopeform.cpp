@@ -18,6 +18,7 @@
 #include "app/BodeWindow.h"
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
+#include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
 #include "app/MeasurementsWindow.h"
@@ -116,6 +117,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
             command();
         },
         printer_, clipboard_);
+    help_->SetPrintDialogs(dlgfile_, messages_);
     logic_.SetHelpHost(help_.get());
     help_->setOnWindowClosed([this] { TakeFocusBack(); });
     logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
@@ -202,6 +204,8 @@ MeasurementsWindow* Scopeform::measurements() const {
 }
 
 void Scopeform::BuildInstrumentMenu() {
+    // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
+    generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
         std::make_unique<SystemSoundOutput>(), BodeStreamInput::Stream{},
         BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
@@ -247,6 +251,8 @@ void Scopeform::BuildInstrumentMenu() {
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
+                                [this] { return new GeneratorWindow(*generator_); });
     instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
                                 [this] { return new BodeWindow(*bode_, dlgfile_); });
     instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
@@ -361,6 +367,7 @@ void Scopeform::Start() {
     // deviceId follows the remembered input to the number it has today.
     capture_->ListInputs(false);
     logger_->Startup();
+    generator_->LoadConfig();
     if (text1_) text1_->setFocus();
     Mirror();
     // The instrument windows open at the last Off open again, where they were.

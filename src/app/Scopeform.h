@@ -12,6 +12,7 @@
 
 #include "app/BodeBench.h"
 #include "app/CaptureHost.h"
+#include "app/GeneratorHost.h"
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
 #include "app/RoutedMessageBox.h"
@@ -60,6 +61,7 @@ class Scopeform : public QWidget, private WindowHost {
     LoggerPanel& loggerPanel() { return *logger_; }
     // The windows beside the face, by name: the right-click menu, and what the remote layer opens.
     InstrumentMenu& instruments() { return *instruments_; }
+    GeneratorHost& generator() { return *generator_; }
     // The network analyzer, which runs with its window closed too (the remote control).
     BodeBench& bode() { return *bode_; }
     // The one file dialog and printer of the program, shared by every window's commands.
@@ -151,6 +153,8 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
+    // The signal generator, with or without its window (the remote control drives it too).
+    std::unique_ptr<GeneratorHost> generator_;
     // Before the menu, after the capture: a running sweep hands the capture back as it goes.
     std::unique_ptr<BodeBench> bode_;
     // Last, so it goes first: the instrument windows it closes may still use the rest.

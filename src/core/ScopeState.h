@@ -99,6 +99,9 @@ struct ScopeState {
     SampleArray<double> fftReal{};
     int16_t fftPeakBin = 0;
     int32_t dominantFrequency = 0;
+    // Frames at the start of samples that the last Load filled; 0 once a capture has filled the
+    // buffer since. Fewer than the frequency window holds leaves the frequency read-out empty.
+    int32_t loadedFrames = 0;
 
     // --- Cursors ---
     int16_t cursorsOn = 0;

@@ -62,6 +62,7 @@ bool CaptureLoop::OnBufferDone() {
     // Only the first queuedBytes / 2 values change: frames beyond them keep older data, which
     // the sweep also reads.
     input_.takeBuffer(waveIn_, s_.samples.data(), static_cast<size_t>(queuedBytes_ / 2));
+    s_.loadedFrames = 0;
     queuedBytes_ = 0;
     sweep_(s_, panel_, screen_);
     if (Capturing()) QueueBuffer();

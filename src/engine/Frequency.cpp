@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/AudioFFT.h"
 #include "core/Rounding.h"
 #include "core/TextForms.h"
+#include "engine/AudioFFT.h"
 
 namespace {
 
@@ -91,6 +91,12 @@ void CursorStage(ScopeState& s, PanelView& panel, Surface& picture1) {
 }
 
 void FrequencyStage(ScopeState& s, PanelView& panel) {
+    // A loaded file shorter than the window would give a frequency made partly of the older data
+    // behind it: the read-out stays empty, and the zoom where it is, until a capture fills it.
+    if (s.loadedFrames > 0 && s.loadedFrames < kWindowFrames) {
+        s.dominantFrequency = 0;
+        return;
+    }
     // Left channel only, straight from samples. A windowed value beyond 16 bits (a sample near
     // full scale at the middle of the window) leaves the element as it was.
     for (int32_t n = 1; n <= kWindowFrames; ++n) {

@@ -15,9 +15,9 @@
 
 class GeneratorRunner {
   public:
-    // Frames kept ready in the ring: 40 ms, most of the output's latency, so that a busy
+    // Frames kept ready in the ring: 29 ms, about half of the output's latency, so that a busy
     // machine that keeps the render thread waiting does not leave the output short.
-    static constexpr size_t kLeadFrames = 1792;
+    static constexpr size_t kLeadFrames = 1280;
     static constexpr size_t kBlockFrames = 256;
 
     GeneratorRunner();

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -444,31 +443,26 @@ void DataLogger::ExportChosen(const std::string& path) {
 
 void DataLogger::SaveLogFile() {
     if (s_.logFileName.empty()) return;
-    if (!ReplaceFileAtomically(s_.logFileName, FormatLogFile(s_)))
+    if (const std::string why = WriteFileAtomically(s_.logFileName, FormatLogFile(s_));
+        !why.empty())
         ShowFileError("Could not save the log to",
-                      "the file could not be written; a file of that "
-                      "name keeps its old contents");
+                      why + "; a file of that name keeps its old contents");
 }
 
 void DataLogger::ExportLogCsv() {
     if (s_.logFileName.empty()) return;
-    if (!ReplaceFileAtomically(s_.logFileName, FormatLogCsv(s_)))
+    if (const std::string why = WriteFileAtomically(s_.logFileName, FormatLogCsv(s_)); !why.empty())
         ShowFileError("Could not export the log to",
-                      "the file could not be written; a file of "
-                      "that name keeps its old contents");
+                      why + "; a file of that name keeps its old contents");
 }
 
 bool DataLogger::LoadLogFile() {
-    std::error_code ec;
-    if (std::filesystem::is_directory(s_.logFileName, ec)) {
-        ShowFileError("Could not load the log file", "it is a folder");
+    const FileBytes read = ReadRegularFile(s_.logFileName, kMaxLogFileBytes + 1);
+    if (!read.ok()) {
+        ShowFileError("Could not load the log file", read.error);
         return false;
     }
-    const std::optional<std::string> bytes = ReadFileBytes(s_.logFileName, kMaxLogFileBytes + 1);
-    if (!bytes) {
-        ShowFileError("Could not load the log file", "it cannot be opened or read");
-        return false;
-    }
+    const std::string* bytes = &read.bytes;
     if (bytes->size() > kMaxLogFileBytes) {
         ShowFileError("Could not load the log file", "it is far too large for a log file");
         return false;

@@ -727,16 +727,29 @@ void FrontPanel::Off() {
         return;
     }
     s_.settingsPath = DefaultSettingsPath();
-    // A settings file that cannot be written must not keep the instrument from switching off.
-    (void)WriteSettingsFile(s_);
-    (void)SaveConf();
+    // A settings file that cannot be written must not keep the instrument from switching off,
+    // but the user hears of it before the window goes.
+    std::string failed;
+    std::string why;
+    if (!WriteSettingsFile(s_, &why))
+        failed = s_.settingsPath;
+    else if (!SaveConf(&why))
+        failed = ConfPathBeside(s_.settingsPath);
+    if (!failed.empty())
+        messages_.show("The settings could not be saved to " + failed + ":\n" + why +
+                           ".\nThe panel settings of this session are not kept.",
+                       "", MessageIcon::Warning);
     capture_.CloseInput();
     window_.CloseWindow();
 }
 
-bool FrontPanel::SaveConf() {
+bool FrontPanel::SaveConf(std::string* why) {
     const std::string path = ConfPathBeside(s_.settingsPath);
-    return !path.empty() && WriteConfFile(path, s_.conf);
+    if (path.empty()) {
+        if (why != nullptr) *why = "no file name was given";
+        return false;
+    }
+    return WriteConfFile(path, s_.conf, why);
 }
 
 void FrontPanel::CloseFromOutside() {

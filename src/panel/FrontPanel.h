@@ -64,8 +64,8 @@ class FrontPanel {
     void SetStartupSettingsPath(std::string path) { startupSettingsPath_ = std::move(path); }
 
     // Writes qm7104.conf beside the settings file, as Off does.
-    // False when it could not be written or there is no settings path.
-    bool SaveConf();
+    // False when it could not be written or there is no settings path, with the reason in why.
+    bool SaveConf(std::string* why = nullptr);
 
     // A Click area, by its control name ("Label5", "Command1", ...). Unknown names do nothing.
     void Click(std::string_view control);

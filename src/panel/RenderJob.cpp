@@ -1,11 +1,9 @@
 #include "panel/RenderJob.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "core/PanelView.h"
@@ -15,6 +13,7 @@
 #include "engine/Capture.h"
 #include "panel/FrontPanel.h"
 #include "panel/ReadoutsJson.h"
+#include "platform/Files.h"
 #include "storage/DisplayFile.h"
 #include "storage/DisplayStorage.h"
 
@@ -52,36 +51,11 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
     });
 }
 
-struct FileRead {
-    std::string bytes;
-    std::string error;
-};
-
-FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-    FileRead r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        r.error = std::strerror(errno);
-        return r;
-    }
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        r.bytes.append(chunk, n);
-        if (r.bytes.size() > maxBytes) {
-            r.error = "it is far too large";
-            break;
-        }
-    }
-    if (r.error.empty() && std::ferror(f)) r.error = std::strerror(errno);
-    std::fclose(f);
-    return r;
-}
-
 // The platform the start-up and the sweep may reach, with nobody behind it.
 class NoMessages : public MessageBox {
   public:
     void show(const std::string&, const std::string&, MessageIcon) override {}
+    bool ask(const std::string&, const std::string&) override { return false; }
 };
 class NoWindow : public WindowHost {
   public:
@@ -117,6 +91,10 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
         }
         if (!error.empty()) continue;  // --help and --version still count after an error
 
+        if (!optionsEnded && arg == "--no-auto") {
+            o.autorange = false;
+            continue;
+        }
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             if (haveInput) {
                 error = "more than one input: " + Quoted(o.input) + " and " + Quoted(arg);
@@ -178,10 +156,13 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
 std::string RenderUsage() {
     return std::string("Usage: ") + kRenderProgram +
            " INPUT -o OUT.png [--json OUT.json|-] [--settings FILE] [--at SECONDS] [--sweeps N]\n"
+           "       [--no-auto]\n"
            "Draws a display data file or a sound file on the QM-7104's screen, without a window,\n"
            "and writes the screen's picture as PNG and its read-outs as JSON.\n"
            "\n"
            "INPUT is a display data file (.odf) or a sound file (.wav, .flac, .ogg, .aiff, ...).\n"
+           "Autorange sets the gains and the timebase for the signal first, and the grid is\n"
+           "drawn, unless the settings file given says otherwise.\n"
            "\n"
            "  -o, --output FILE  write the screen's picture to FILE (PNG)\n"
            "      --json FILE    write the read-outs to FILE as JSON; - writes them to standard\n"
@@ -189,7 +170,9 @@ std::string RenderUsage() {
            "      --settings FILE\n"
            "                     start from this settings file instead of the defaults\n"
            "      --at SECONDS   where in a sound file the buffer starts (default 0)\n"
-           "      --sweeps N     run the sweep N times (default 1), so that autorange settles\n"
+           "      --sweeps N     run the sweep N times (default 1) after autorange has settled\n"
+           "      --no-auto      keep the gains and the timebase of the settings (or the\n"
+           "                     defaults) instead of letting autorange set them first\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n";
 }
@@ -201,8 +184,8 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
     // The instrument itself shrugs off a missing settings file; asked for one by name, it is an
     // error not to find it.
     if (options.settings) {
-        const FileRead settings = ReadWholeFile(*options.settings, kMaxDisplayFileBytes);
-        if (!settings.error.empty()) {
+        const FileBytes settings = ReadRegularFile(*options.settings, kMaxDisplayFileBytes);
+        if (!settings.ok()) {
             error =
                 "cannot read settings file " + Quoted(*options.settings) + ": " + settings.error;
             return result;
@@ -218,9 +201,11 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
                 "--at is for sound files, and " + Quoted(options.input) + " is a display data file";
             return result;
         }
-        const FileRead read = ReadWholeFile(options.input, kMaxDisplayFileBytes);
-        if (read.error.empty()) display = ParseDisplayFile(read.bytes);
-        const std::string& why = read.error.empty() ? display.error : read.error;
+        FileBytes read = ReadRegularFile(options.input, kMaxDisplayFileBytes + 1);
+        if (read.ok() && read.bytes.size() > kMaxDisplayFileBytes)
+            read.error = "it is far too large";
+        if (read.ok()) display = ParseDisplayFile(read.bytes);
+        const std::string& why = read.ok() ? display.error : read.error;
         if (!why.empty()) {
             error = "cannot load " + Quoted(options.input) + ": " + why;
             return result;
@@ -232,6 +217,7 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
             error = "cannot load " + Quoted(options.input) + ": " + sound.error;
             return result;
         }
+        if (!sound.endsEarly.empty()) result.note = Quoted(options.input) + ": " + sound.endsEarly;
         if (sound.frames() == 0) {
             char length[32];
             std::snprintf(length, sizeof length, "%.3f",
@@ -252,11 +238,13 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
     face.SetStartupSettingsPath(options.settings.value_or(""));
     face.Startup();
 
+    // Without settings of the user's the grid is on, so a picture can be read off.
+    if (!options.settings) s->gridOn = 1;
     if (displayFile) {
         std::copy(display.values.begin(), display.values.end(), s->samples.begin());
         s->bufferBytes = static_cast<int32_t>(display.values.size());
     }
-    for (int n = 0; n < options.sweeps; ++n) {
+    const auto sweep = [&] {
         if (!displayFile) {
             // As a capture: the first bufferBytes / 2 values, the sound past its end silent,
             // and the rest of the buffer as it was.
@@ -266,7 +254,19 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
             std::fill(s->samples.begin() + have, s->samples.begin() + values, 0);
         }
         doscope(*s, panel, screen);
+    };
+    if (options.autorange) {
+        // Until a sweep leaves the gains and the timebase as they were.
+        s->autorange = 1;
+        for (int n = 0; n < kMaxSettlingSweeps; ++n) {
+            const float left = s->gainLeft;
+            const float right = s->gainRight;
+            const float zoom = s->zoom;
+            sweep();
+            if (left == s->gainLeft && right == s->gainRight && zoom == s->zoom) break;
+        }
     }
+    for (int n = 0; n < options.sweeps; ++n) sweep();
 
     result.screen = ScreenDrawingArea(screen.picture1);
     result.json = ReadoutsJson(*s, panel);

@@ -14,12 +14,18 @@
 inline constexpr const char* kRenderProgram = "qm7104-render";
 // More sweeps than this gain nothing: autorange settles in a few dozen.
 inline constexpr int kMaxRenderSweeps = 10000;
+// Autorange halves or doubles a gain once a sweep, from 257 down to 0.01 at most: it settles in
+// well under this many.
+inline constexpr int kMaxSettlingSweeps = 64;
 
 struct RenderOptions {
     std::string input;
     std::optional<std::string> settings;  // the instrument's defaults when absent
     std::optional<double> atSeconds;      // where in a sound file the buffer starts
     int sweeps = 1;
+    // Autorange sets the gains and the timebase for the signal before the sweeps that count;
+    // --no-auto leaves them as the settings (or the defaults) have them.
+    bool autorange = true;
     std::string png;
     std::optional<std::string> json;  // "-" for standard output
 };
@@ -41,9 +47,11 @@ struct RenderResult {
     Image screen;       // the screen's drawing area, as Copy gives it
     std::string json;   // the read-outs
     std::string error;  // one line, for the user; empty on success
+    std::string note;   // one line the user should know of a picture that was drawn, or empty
 };
 
-// Starts the instrument on screen (defaults, or the settings file named), fills the sample
-// buffer from the input as a load or a capture would and runs the sweep the number of times
-// asked. Nothing outside the screen is touched, and no settings file is written.
+// Starts the instrument on screen (defaults with the grid on, or the settings file named), fills
+// the sample buffer from the input as a load or a capture would, lets autorange settle unless
+// told not to, and runs the sweep the number of times asked. Nothing outside the screen is
+// touched, and no settings file is written.
 RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds);

@@ -1,5 +1,6 @@
 #include "panel/SettingsFile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -44,6 +45,11 @@ constexpr std::array<FieldRef, 50> kLines = {
     &ScopeState::graphWidth,    &ScopeState::graphTop,        &ScopeState::graphBottom,
     &ScopeState::logDuration,   &ScopeState::deviceId,
 };
+
+// Timebase and gains divide and scale the screen: zero or below draws nothing sensible (a
+// "-0.0 ms/div" timebase), so such a line counts as damaged.
+constexpr std::array<float ScopeState::*, 4> kPositiveOnly = {
+    &ScopeState::zoom, &ScopeState::gainLeft, &ScopeState::gainRight, &ScopeState::zoomScaled};
 
 // A legitimate file is under 2 KB; reading stops long before a stray huge file fills memory.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
@@ -122,7 +128,13 @@ void ReadLine(std::string_view line, const FieldRef& field, ScopeState& s) {
                     target = *value;
                 }
             } else {
-                if (auto value = ParseNumber<T>(line)) target = *value;
+                auto value = ParseNumber<T>(line);
+                if constexpr (std::is_same_v<T, float>) {
+                    const bool positiveOnly = std::find(kPositiveOnly.begin(), kPositiveOnly.end(),
+                                                        member) != kPositiveOnly.end();
+                    if (value && positiveOnly && !(*value > 0.0f)) value.reset();
+                }
+                if (value) target = *value;
             }
         },
         field);
@@ -193,6 +205,9 @@ void ReadSettingsFile(ScopeState& s) {
     if (auto bytes = ReadFileBytes(s.settingsPath, kMaxFileBytes)) ParseSettings(*bytes, s);
 }
 
-bool WriteSettingsFile(const ScopeState& s) {
-    return ReplaceFileAtomically(s.settingsPath, FormatSettings(s));
+bool WriteSettingsFile(const ScopeState& s, std::string* why) {
+    std::string error =
+        WriteFileAtomically(s.settingsPath, FormatSettings(s), MissingFolder::Create);
+    if (why != nullptr) *why = error;
+    return error.empty();
 }

@@ -9,12 +9,14 @@
 std::string DefaultSettingsPath();
 
 // Reads s.settingsPath into the persistent fields; a field whose line is missing or damaged
-// keeps its value. Never fails.
+// keeps its value. A value its field cannot hold, and a zoom or gain of zero or below, is a
+// damaged line. Never fails.
 void ReadSettingsFile(ScopeState& s);
 
 // Writes the persistent fields to s.settingsPath, replacing the old file atomically and creating
-// its folder. Returns false when the file could not be written (the old file is then untouched).
-bool WriteSettingsFile(const ScopeState& s);
+// its folder. Returns false when the file could not be written (the old file is then untouched),
+// with the reason in why when it is given.
+bool WriteSettingsFile(const ScopeState& s, std::string* why = nullptr);
 
 // The same on text, for tests and fuzzing: the file's bytes in and out.
 void ParseSettings(const std::string& bytes, ScopeState& s);

@@ -22,6 +22,8 @@ bool ReadConfFile(const std::string& path, ConfStore& conf) {
     return bytes.has_value();
 }
 
-bool WriteConfFile(const std::string& path, const ConfStore& conf) {
-    return ReplaceFileAtomically(path, conf.Format());
+bool WriteConfFile(const std::string& path, const ConfStore& conf, std::string* why) {
+    const std::string error = WriteFileAtomically(path, conf.Format(), MissingFolder::Create);
+    if (why != nullptr) *why = error;
+    return error.empty();
 }

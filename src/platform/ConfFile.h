@@ -13,6 +13,6 @@ std::string ConfPathBeside(const std::string& settingsPath);
 // every getter gives its default. Returns false when the file could not be read.
 bool ReadConfFile(const std::string& path, ConfStore& conf);
 
-// Writes conf to path (temporary file, then rename). Returns false when it could not be written;
-// the old file is then untouched.
-bool WriteConfFile(const std::string& path, const ConfStore& conf);
+// Writes conf to path (temporary file, then rename). Returns false when it could not be written,
+// with the reason in why when it is given; the old file is then untouched.
+bool WriteConfFile(const std::string& path, const ConfStore& conf, std::string* why = nullptr);

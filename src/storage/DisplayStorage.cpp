@@ -1,11 +1,8 @@
 #include "storage/DisplayStorage.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "engine/Render.h"
@@ -38,43 +35,6 @@ std::string LocalDateTime() {
     // The locale's own date and time forms.
     const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
     return std::string(text, n);
-}
-
-// The path with the extension added when it does not end in it already (in any case).
-std::string WithExtension(std::string path, const std::string& ext) {
-    const bool has = path.size() >= ext.size() &&
-                     std::equal(ext.rbegin(), ext.rend(), path.rbegin(), [](char a, char b) {
-                         return a == std::tolower(static_cast<unsigned char>(b));
-                     });
-    if (!has) path += ext;
-    return path;
-}
-
-struct ReadResult {
-    std::string bytes;
-    std::string error;
-};
-
-ReadResult ReadWholeFile(const std::string& path) {
-    ReadResult r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        r.error = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-        return r;
-    }
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        r.bytes.append(chunk, n);
-        if (r.bytes.size() > kMaxDisplayFileBytes) {
-            r.error = "it is far larger than any display file";
-            break;
-        }
-    }
-    if (r.error.empty() && std::ferror(f))
-        r.error = std::string("it cannot be read (") + std::strerror(errno) + ")";
-    std::fclose(f);
-    return r;
 }
 
 }  // namespace
@@ -192,10 +152,9 @@ void DisplayStorage::LoadCommand() {
 }
 
 bool DisplayStorage::WriteFile(const std::string& path, const std::string& bytes) {
-    errno = 0;
-    if (ReplaceFileAtomically(path, bytes)) return true;
-    const std::string reason = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
-    ShowError("Cannot save " + path + ":\nthe file could not be written" + reason +
+    const std::string why = WriteFileAtomically(path, bytes);
+    if (why.empty()) return true;
+    ShowError("Cannot save " + path + ":\n" + why +
               ". Any earlier file of that name is unchanged.");
     return false;
 }
@@ -206,18 +165,21 @@ bool DisplayStorage::SaveFile1(const std::string& path) {
 }
 
 bool DisplayStorage::SaveWav(const std::string& path) {
+    const std::optional<std::string> file = NameToWrite(path, ".wav", messages_);
+    if (!file) return false;
     const int32_t count = std::clamp(s_.bufferBytes / 2, 0, kSampleArraySize);
-    return WriteFile(WithExtension(path, ".wav"), FormatWav(s_.samples.data(), count));
+    return WriteFile(*file, FormatWav(s_.samples.data(), count));
 }
 
 bool DisplayStorage::SavePng(const std::string& path) {
-    const std::string file = WithExtension(path, ".png");
+    const std::optional<std::string> file = NameToWrite(path, ".png", messages_);
+    if (!file) return false;
     const std::string png = images_.EncodePng(ScreenDrawingArea(screen_.picture1));
     if (png.empty()) {
-        ShowError("Cannot save " + file + ":\nthe screen's picture could not be encoded.");
+        ShowError("Cannot save " + *file + ":\nthe screen's picture could not be encoded.");
         return false;
     }
-    return WriteFile(file, png);
+    return WriteFile(*file, png);
 }
 
 bool DisplayStorage::LoadSoundFile(const std::string& path) {
@@ -230,15 +192,25 @@ bool DisplayStorage::LoadSoundFile(const std::string& path) {
     }
     const std::size_t values = std::min(sound.samples.size(), static_cast<std::size_t>(frames) * 2);
     std::copy_n(sound.samples.begin(), values, s_.samples.begin());
+    s_.loadedFrames = static_cast<int32_t>(values / 2);
     RedrawKept(1);
+    if (!sound.endsEarly.empty()) {
+        char loaded[32];
+        std::snprintf(loaded, sizeof loaded, "%.3f s",
+                      static_cast<double>(values / 2) / kSoundFileRate);
+        ShowError("Loaded " + path + " in part:\n" + sound.endsEarly + ". The first " + loaded +
+                  " of it were loaded.");
+    }
     return true;
 }
 
 bool DisplayStorage::LoadFile1(const std::string& path) {
-    ReadResult read = ReadWholeFile(path);
+    FileBytes read = ReadRegularFile(path, kMaxDisplayFileBytes + 1);
+    if (read.ok() && read.bytes.size() > kMaxDisplayFileBytes)
+        read.error = "it is far larger than any display file";
     DisplayFileContents contents;
-    if (read.error.empty()) contents = ParseDisplayFile(read.bytes);
-    const std::string& error = read.error.empty() ? contents.error : read.error;
+    if (read.ok()) contents = ParseDisplayFile(read.bytes);
+    const std::string& error = read.ok() ? contents.error : read.error;
     if (!error.empty()) {
         ShowError("Cannot load " + path + ":\n" + error + ". Nothing was changed.");
         return false;
@@ -246,6 +218,7 @@ bool DisplayStorage::LoadFile1(const std::string& path) {
     const int32_t count = static_cast<int32_t>(contents.values.size());
     std::copy(contents.values.begin(), contents.values.end(), s_.samples.begin());
     s_.bufferBytes = count;
+    s_.loadedFrames = count / 2;
     RedrawKept(1);
     return true;
 }
@@ -254,14 +227,10 @@ bool DisplayStorage::LoadFile1(const std::string& path) {
 // Printout and copy
 
 void DisplayStorage::PrintDisplay() {
-    // Without a printer the page goes into a PDF file, if the user names one.
-    std::string pdf;
-    if (!printer_.hasPrinter()) {
-        const std::optional<FileChoice> chosen = files_.save("", {kPdfFilter});
-        if (!chosen) return;
-        pdf = WithExtension(chosen->path, ".pdf");
-        printer_.setOutputFile(pdf);
-    }
+    // The printer there is now; without one the page goes into a PDF file, if the user names
+    // one.
+    const std::optional<PrintTarget> target = ChoosePrintTarget(printer_, files_, messages_);
+    if (!target) return;
 
     // A logical unit on paper has the size it has on the screen; the page centre is the
     // screen's centre.
@@ -299,10 +268,7 @@ void DisplayStorage::PrintDisplay() {
         printer_.printText(line.x, line.y, s_.printLine);
     }
     const bool sent = printer_.endDocument();
-    if (!pdf.empty()) {
-        printer_.setOutputFile("");
-        if (!sent) ShowError("Cannot save " + pdf + ":\nthe PDF file could not be written.");
-    }
+    FinishPrintTarget(*target, sent, printer_, messages_);
     Redraw();
 }
 

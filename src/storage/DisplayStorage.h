@@ -23,7 +23,6 @@ inline constexpr const char* kDisplayFileFilter = "Oscilloscope Data Files (*.od
 inline constexpr const char* kWavFilter = "WAV audio (*.wav)";
 inline constexpr const char* kPngFilter = "PNG image (*.png)";
 inline constexpr const char* kSoundFilesFilter = "Sound files (*.wav *.flac *.ogg *.aiff)";
-inline constexpr const char* kPdfFilter = "PDF files (*.pdf)";
 
 // The screen's drawing area as Copy puts it on the clipboard: 445 x 333 logical pixels at the
 // screen's pixel ratio, cut from the middle of the screen surface's current image (its outer
@@ -57,7 +56,8 @@ class DisplayStorage {
     // cannot be read or is damaged changes nothing: a message box names it and the reason.
     bool LoadFile1(const std::string& path);
 
-    // The first bufferBytes / 2 values as a WAV file; ".wav" is added to a name without it.
+    // The first bufferBytes / 2 values as a WAV file; ".wav" is added to a name without it, and
+    // the user asked before a file of the name so made is replaced.
     bool SaveWav(const std::string& path);
     // The screen's picture as Copy takes it, as a PNG file; ".png" is added likewise.
     bool SavePng(const std::string& path);
@@ -66,8 +66,8 @@ class DisplayStorage {
     // changes nothing: a message box names it and the reason.
     bool LoadSoundFile(const std::string& path);
 
-    // Plot: the screen's complemented picture with its captions, on the printer; without a
-    // printer, into a PDF file the user names.
+    // Plot: the screen's complemented picture with its captions, on the printer the system has
+    // now; without one, into a PDF file the user names.
     void PrintDisplay();
     // Copy: the screen's drawing area on the clipboard, then the kept background emptied.
     void CopyScreen();

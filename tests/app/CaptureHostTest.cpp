@@ -102,9 +102,11 @@ TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturi
     {
         CaptureHost host(*s, panel, screen, messages);
         std::vector<std::string> names = host.InputDeviceNames();
-        ASSERT_FALSE(names.empty());
-        EXPECT_EQ(names.back(), "QM-7104 test signal");
-        s->deviceId = static_cast<int32_t>(names.size()) - 1;
+        ASSERT_GE(names.size(), 3u);
+        // The test signal, then the built-in card's two inputs.
+        EXPECT_EQ(names[names.size() - 3], "QM-7104 test signal");
+        EXPECT_EQ(names.back(), "QM-7104 RC test network");
+        s->deviceId = static_cast<int32_t>(names.size()) - 3;
         QSignalSpy swept(&host, &CaptureHost::swept);
         host.Start();
         ASSERT_TRUE(messages.shown.empty());

@@ -223,9 +223,11 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     const InputListing listing = host.ListInputs();
     EXPECT_EQ(listing.names, (std::vector<std::string>{
                                  "Default input (Monitor of Tone 1 kHz)", "Monitor of Tone 1 kHz",
-                                 "Monitor of Tone 440 Hz", "QM-7104 test signal"}));
-    EXPECT_EQ(listing.keys, (std::vector<std::string>{"default", "qm_tone1k.monitor",
-                                                      "qm_tone440.monitor", "test-signal"}));
+                                 "Monitor of Tone 440 Hz", "QM-7104 test signal",
+                                 "QM-7104 loopback", "QM-7104 RC test network"}));
+    EXPECT_EQ(listing.keys, (std::vector<std::string>{
+                                "default", "qm_tone1k.monitor", "qm_tone440.monitor", "test-signal",
+                                "qm7104:loopback", "qm7104:rc-test-network"}));
 
     Choose(2);
     ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");

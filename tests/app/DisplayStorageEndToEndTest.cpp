@@ -35,7 +35,7 @@ TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) 
     if (const std::string missing = e2e::WhatIsMissing(display); !missing.empty())
         GTEST_SKIP() << missing;
 
-    // Settings that choose the built-in test signal, the last input in the list.
+    // Settings that choose the built-in test signal, listed before the built-in card's inputs.
     QTemporaryDir config, files;
     ASSERT_TRUE(config.isValid() && files.isValid());
     ASSERT_FALSE(e2e::ChooseTheTestSignal(config.path()).isEmpty());

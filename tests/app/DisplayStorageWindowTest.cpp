@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -154,6 +155,10 @@ TEST_F(DisplayStorageWindowTest, PngIsTheCopyImageAndAWavFileLoadsBack) {
     EXPECT_GT(ScreenYellow(), 200);
 }
 
+bool SystemHasPrinter() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 // Where the printout's picture lies on a page rendered at 72 dots per inch: a rectangle of
 // screen units around the screen's centre, which is the printable area's centre.
 QRect PagePixels(const QRectF& paint, double x1, double y1, double x2, double y2) {
@@ -165,7 +170,7 @@ QRect PagePixels(const QRectF& paint, double x1, double y1, double x2, double y2
 }
 
 TEST_F(DisplayStorageWindowTest, PlotWithoutAPrinterWritesThePageAsAPdf) {
-    if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
+    if (SystemHasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
     if (!RunTool("pdftoppm", {"-v"})) GTEST_SKIP() << "needs poppler-utils";
     Sine();
     PressAt("Label55");  // Grid on, for the grey lines
@@ -211,7 +216,7 @@ TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
     PressAt("Label55");
     const QImage before = window->screenSurface().image().copy();
     const auto samples = window->state().samples;
-    if (!window->printer().hasPrinter()) {
+    if (!SystemHasPrinter()) {
         AnswerDialog({}, {});
         PressAt("Label49");
     }
@@ -223,7 +228,7 @@ TEST_F(DisplayStorageWindowTest, CancelledPlotOrLoadDoesNothing) {
 }
 
 TEST_F(DisplayStorageWindowTest, ABufferFinishedDuringAStorageDialogWaitsForTheCommand) {
-    if (window->printer().hasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
+    if (SystemHasPrinter()) GTEST_SKIP() << "a printer is installed: Plot prints";
     PressAt("Label1");  // Start
     ASSERT_TRUE(input->IsOpen());
     QSignalSpy swept(&window->capture(), &CaptureHost::swept);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,6 +33,8 @@
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtPrinter.h"
 #include "support/FakeClipboard.h"
+#include "support/FakeFileDialog.h"
+#include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -70,6 +73,7 @@ class TopicViewerTest : public ::testing::Test {
 
     HelpWindow* Open(const std::string& folder = kTopics) {
         window = new HelpWindow(flags, folder, &printer, &clipboard);
+        window->SetPrintDialogs(&files, &messages);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
         return window;
@@ -91,10 +95,22 @@ class TopicViewerTest : public ::testing::Test {
     }
 
     HelpViewerFlags flags;
-    QtPrinter printer;
+    // The printers the system has, as the test sets them.
+    QStringList printerNames;
+    QtPrinter printer{[this] { return printerNames; }};
     FakeClipboard clipboard;
+    FakeFileDialog files;
+    FakeMessageBox messages;
     QPointer<HelpWindow> window;
 };
+
+TEST_F(TopicViewerTest, TheGeneratorTopicSaysWhatTheBuiltInDevicesAre) {
+    Open();
+    ClickEntry(6);
+    EXPECT_TRUE(Text().contains("QM-7104 RC test network: a simulated circuit"))
+        << Text().left(200).toStdString();
+    EXPECT_TRUE(Text().contains("QM-7104 loopback: what the generator plays"));
+}
 
 TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
@@ -103,6 +119,7 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     ASSERT_EQ(list->count(), int(HelpTopics().size()));
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
+    EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();
@@ -261,16 +278,21 @@ TEST_F(TopicViewerTest, AMissingFileKeepsThePreviousTopicAtItsTop) {
     EXPECT_EQ(Text(), "");
 }
 
+// Without a printer Print Topic offers a PDF file, as Plot does.
 TEST_F(TopicViewerTest, PrintTopicGivesALandscapePageWithTheTopic) {
     QTemporaryDir out;
     const QString pdf = out.filePath("topic.pdf");
-    printer.setOutputFile(pdf.toStdString());
+    files.Choose(out.filePath("topic").toStdString());
     Open();
     ClickEntry(3);
     // A selection does not limit the printout: the whole topic is printed.
     window->textBox()->moveCursor(QTextCursor::NextWord, QTextCursor::KeepAnchor);
     Menu(window, "mnuPrint")->trigger();
     EXPECT_EQ(printer.orientation(), PageOrientation::Landscape);
+    ASSERT_EQ(files.shown.size(), 1u);
+    EXPECT_EQ(files.shown[0].filters, std::vector<std::string>{"PDF files (*.pdf)"});
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"topic.pdf"});
 
     const QSizeF page = PdfPageSize(pdf);
     ASSERT_FALSE(page.isEmpty());
@@ -282,6 +304,25 @@ TEST_F(TopicViewerTest, PrintTopicGivesALandscapePageWithTheTopic) {
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains("Data Logging Help")) << printed.left(200).toStdString();
     EXPECT_TRUE(printed.contains("Export")) << "the end of the topic is missing";
+}
+
+// A printer that appears while the program runs is used at the next Print Topic: no PDF is
+// offered. (Without a real printer the page cannot be taken, and the viewer says so.)
+TEST_F(TopicViewerTest, PrintTopicLooksForAPrinterEachTime) {
+    Open();
+    files.Cancel();
+    Menu(window, "mnuPrint")->trigger();
+    EXPECT_EQ(files.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
+
+    printerNames = {"Lab printer"};
+    Menu(window, "mnuPrint")->trigger();
+    EXPECT_EQ(files.shown.size(), 1u) << "a PDF was offered with a printer there";
+    EXPECT_EQ(printer.orientation(), PageOrientation::Landscape);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "The printer did not take the page.");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -514,22 +555,26 @@ TEST_F(PanelGuideTest, TheLoggersHelpButtonOpensTheTopics) {
 }
 
 TEST_F(PanelGuideTest, AfterPrintTopicThePlotIsLandscapeToo) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
     QTemporaryDir out;
     const QString pdf = out.filePath("page.pdf");
-    face->printer().setOutputFile(pdf.toStdString());
+    // Without a printer, both ask where to put their PDF page, in the face's one dialog.
+    const auto answerWithPdf = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr) << "no file dialog";
+            d->setDirectory(out.path());
+            d->findChild<QLineEdit*>("fileNameEdit")->setText("page.pdf");
+            QMetaObject::invokeMethod(d, "accept");
+        });
+    };
     face->help().ShowTopics();
     ASSERT_NE(face->help().topics(), nullptr);
+    answerWithPdf();
     Menu(face->help().topics(), "mnuPrint")->trigger();
     ASSERT_TRUE(QFile::remove(pdf)) << "the topic was not printed";
 
-    // Without a printer, Plot asks where to put its PDF page.
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr) << "no file dialog";
-        d->setDirectory(out.path());
-        d->findChild<QLineEdit*>("fileNameEdit")->setText("page.pdf");
-        QMetaObject::invokeMethod(d, "accept");
-    });
+    answerWithPdf();
     Click("Label49");  // Plot
     const QSizeF page = PdfPageSize(pdf);
     ASSERT_FALSE(page.isEmpty()) << "the plot was not printed";

@@ -48,8 +48,8 @@ TEST_F(InstalledTree, HoldsProgramsTopicsEntryIconsDescriptionAndManPages) {
     for (const QString& file :
          {QString("bin/qm7104"), QString("share/qm7104/help/Welcome.rtf"),
           QString("share/qm7104/help/OpHelp.rtf"), QString("share/qm7104/help/InterfaceHelp.rtf"),
-          QString("share/qm7104/help/LogHelp.rtf"), "share/applications/" + id + ".desktop",
-          "share/metainfo/" + id + ".metainfo.xml",
+          QString("share/qm7104/help/LogHelp.rtf"), QString("share/qm7104/help/GeneratorHelp.rtf"),
+          "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
           "share/icons/hicolor/scalable/apps/" + id + ".svg",
           "share/icons/hicolor/48x48/apps/" + id + ".png",
           "share/icons/hicolor/128x128/apps/" + id + ".png", QString("share/man/man1/qm7104.1"),

@@ -84,9 +84,10 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     // It lists the windows that exist, each with its shortcut.
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Network analyzer Ctrl+B",
-                                    "Measurements Ctrl+M", " ",
-                                    "Remote control (SCPI on port 5025) "}));
+    EXPECT_EQ(entries,
+              (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Signal generator Ctrl+G",
+                           "Network analyzer Ctrl+B", "Measurements Ctrl+M", " ",
+                           "Remote control (SCPI on port 5025) "}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
@@ -109,12 +110,18 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     EXPECT_FALSE(window->loggerPanel().isVisible());
     m.menu()->actions().at(0)->trigger();
     EXPECT_TRUE(window->loggerPanel().isVisible());
+
+    QTest::keyClick(title, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(m.IsWindowOpen("GENERATOR"));
+    ASSERT_TRUE(m.CloseWindow("GEN"));
+    Settle();
+    EXPECT_FALSE(m.IsWindowOpen("GEN"));
 }
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
     EXPECT_EQ(m.WindowNames(),
-              (std::vector<std::string>{"LOGGer", "GUIDe", "BODE", "MEASurement"}));
+              (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator", "BODE", "MEASurement"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));

@@ -2,9 +2,11 @@
 // a picture and read-outs out; its read-outs against what the window shows for the same samples.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -93,7 +96,8 @@ class RenderCliTest : public ::testing::Test {
 TEST_F(RenderCliTest, SineFileGivesTheWindowsReadoutsAndAGreenTrace) {
     const QString wav = File("sine.wav");
     Sox("-n -r 44100 -b 16 -c 2 " + wav + " synth 1 sine 1000 vol 0.5");
-    const Finished run = Render({wav, "-o", File("sine.png"), "--json", File("sine.json")});
+    const Finished run =
+        Render({wav, "--no-auto", "-o", File("sine.png"), "--json", File("sine.json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
@@ -148,11 +152,11 @@ TEST_F(RenderCliTest, SettingsAndSweepsChangeWhatIsShown) {
     // Autorange on (line 16), levels in mV (line 17).
     WriteSettings(settings, {{16, "1"}, {17, "1"}});
 
-    const Finished once =
-        Render({quiet, "--settings", settings, "--at", "1.5", "-o", File("1.png"), "--json", "-"});
+    const Finished once = Render({quiet, "--no-auto", "--settings", settings, "--at", "1.5", "-o",
+                                  File("1.png"), "--json", "-"});
     ASSERT_EQ(once.exitCode, 0) << once.err.toStdString();
-    const Finished settled = Render({quiet, "--settings=" + settings, "--at=1.5", "--sweeps", "30", "-o",
-                                File("30.png"), "--json", "-"});
+    const Finished settled = Render({quiet, "--no-auto", "--settings=" + settings, "--at=1.5",
+                                     "--sweeps", "30", "-o", File("30.png"), "--json", "-"});
     ASSERT_EQ(settled.exitCode, 0) << settled.err.toStdString();
     const QJsonObject a = Json(once.out);
     const QJsonObject b = Json(settled.out);
@@ -167,6 +171,100 @@ TEST_F(RenderCliTest, SettingsAndSweepsChangeWhatIsShown) {
     ASSERT_EQ(odf.exitCode, 0) << odf.err.toStdString();
     EXPECT_EQ(Json(odf.out)["left"].toObject()["unit"].toString(), "dBr");
     EXPECT_FALSE(QImage(File("odf.png")).isNull());
+}
+
+// The rows of a picture that hold a colour.
+std::set<int> RowsOf(const QImage& png, QRgb colour) {
+    std::set<int> rows;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (png.pixel(x, y) == colour) rows.insert(y);
+    return rows;
+}
+
+// A full-scale sine with the default options: autorange brings the trace onto the screen, and
+// the grid is there to read it against. Without autorange it runs off the top and the bottom.
+TEST_F(RenderCliTest, ByDefaultAnySignalGivesAReadablePictureWithItsGrid) {
+    const QString wav = File("full.wav");
+    Sox("-n -r 44100 -b 16 -c 2 " + wav + " synth 1 sine 1000 vol 0.99997");
+    const Finished run = Render({wav, "-o", File("auto.png"), "--json", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage png(File("auto.png"));
+    ASSERT_FALSE(png.isNull());
+    const std::set<int> green = RowsOf(png, qRgb(0, 255, 0));
+    ASSERT_FALSE(green.empty());
+    EXPECT_GT(*green.begin(), 5) << "the trace runs off the top";
+    EXPECT_LT(*green.rbegin(), png.height() - 6) << "the trace runs off the bottom";
+    EXPECT_GT(*green.rbegin() - *green.begin(), png.height() / 5) << "the trace is too small";
+    EXPECT_GT(RowsOf(png, qRgb(0x55, 0x55, 0x55)).size(), 20u) << "no grid";
+    const QJsonObject j = Json(run.out);
+    EXPECT_LT(j["gain"].toObject()["left"].toDouble(), 1.0);
+    EXPECT_NE(j["msPerDiv"].toString(), "3.66") << "the timebase was not set for 1 kHz";
+
+    const Finished fixed = Render({wav, "--no-auto", "-o", File("fixed.png")});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err.toStdString();
+    const std::set<int> clipped = RowsOf(QImage(File("fixed.png")), qRgb(0, 255, 0));
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_LE(*clipped.begin(), 5);
+}
+
+// Outputs are looked at before anything is written: a missing folder, a folder, a FIFO or a
+// device where a file belongs is an error at once, and neither file is written.
+TEST_F(RenderCliTest, OutputsAreCheckedBeforeEitherIsWritten) {
+    const QString odf = QString(QM_TEST_DATA_DIR) + "/odf/smallest.odf";
+    const QString png = File("out.png");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(File("fifo").toLocal8Bit().constData(), 0644), 0);
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{odf, "-o", File("missing/out.png")}, "does not exist"},
+        {{odf, "-o", png, "--json", File("missing/out.json")}, "does not exist"},
+        {{odf, "-o", png, "--json", File("folder")}, "it is a folder"},
+        {{odf, "-o", File("fifo")}, "it is not a regular file"},
+        {{odf, "-o", png, "--json", "/dev/null"}, "it is not a regular file"},
+        {{File("fifo"), "-o", png}, "it is not a regular file"},
+        {{odf, "--settings", File("fifo"), "-o", png}, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        const Finished run = Render(c.args);
+        EXPECT_LT(clock.elapsed(), 5000) << what;  // a program start, and no wait on the FIFO
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_TRUE(run.err.contains(c.says)) << what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png)) << what;
+        EXPECT_FALSE(QFile::exists(File("missing"))) << what;
+    }
+    EXPECT_TRUE(QFileInfo(File("folder")).isDir());
+    EXPECT_EQ(QFileInfo(File("fifo")).size(), 0);
+
+    // Through a link, the file it points to.
+    ASSERT_TRUE(QFile::link("real.png", File("link.png")));
+    const Finished run = Render({odf, "-o", File("link.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(File("link.png")).isSymLink());
+    EXPECT_FALSE(QImage(File("real.png")).isNull());
+}
+
+// A sound file cut short is drawn from what it holds, with a note saying how much that is.
+TEST_F(RenderCliTest, ACutSoundFileIsDrawnWithANote) {
+    const QString whole = File("whole.wav");
+    Sox("-n -r 44100 -b 16 -c 2 " + whole + " synth 1 sine 1000 vol 0.5");
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile cut(File("cut.wav"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(in.read(44 + 4 * 10000));
+    cut.close();
+    const Finished run = Render({File("cut.wav"), "-o", File("cut.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("qm7104-render: note: '")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("it holds 0.227 s of the 1.000 s its header gives"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QImage(File("cut.png")).isNull());
 }
 
 TEST_F(RenderCliTest, MistakesEndWithOneLineAndNoPicture) {

@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 class FakeLoggerPanel : public LoggerPanelHost {
   public:
@@ -275,7 +279,7 @@ TEST_F(DisplayStorageTest, EveryBadFileIsNamedWithItsReasonAndChangesNothing) {
         std::string reason;
     } cases[] = {
         {files.file("missing.odf"), "it cannot be opened (No such file or directory)"},
-        {files.path().string(), "it cannot be read (Is a directory)"},
+        {files.path().string(), "it is a folder"},
         {DataFile("empty.odf"), "the file is empty"},
         {DataFile("binary.odf"), "which is not a count of values"},
         {DataFile("count-not-a-number.odf"), "line 1 holds \"16384x\", which is not a count"},
@@ -532,6 +536,7 @@ TEST_F(DisplayStorageTest, WithoutAPrinterPlotOffersAPdfAndCancelDoesNothing) {
     front.Click("Label49");
     EXPECT_EQ(printer.outputFiles,
               (std::vector<std::string>{files.file("plot.pdf"), "", files.file("plot.PDF"), ""}));
+    EXPECT_TRUE(messages.asked.empty());
     EXPECT_EQ(printer.documentsEnded, 2);
     EXPECT_TRUE(messages.shown.empty());
 
@@ -541,6 +546,164 @@ TEST_F(DisplayStorageTest, WithoutAPrinterPlotOffersAPdfAndCancelDoesNothing) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find(files.file("full.pdf")), std::string::npos);
     EXPECT_EQ(s.monoTraces, 0);
+}
+
+TEST_F(DisplayStorageTest, PlotLooksForAPrinterAtEachPlot) {
+    // No printer at the first Plot: the PDF is offered (and cancelled here).
+    printer.installed = false;
+    dialog.Cancel();
+    front.Click("Label49");
+    EXPECT_EQ(dialog.shown.size(), 1u);
+    EXPECT_EQ(printer.documentsEnded, 0);
+
+    // A printer added since takes the next page, with no dialog and nothing to say.
+    printer.installed = true;
+    front.Click("Label49");
+    EXPECT_EQ(dialog.shown.size(), 1u);
+    EXPECT_EQ(printer.documentsEnded, 1);
+    EXPECT_EQ(printer.printerLookups, 2);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(printer.outputFile, "");
+
+    // A printer that does not take the page says so.
+    printer.endSucceeds = false;
+    front.Click("Label49");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "The printer did not take the page.");
+}
+
+// The dialog asks about the name as typed; a save that adds an extension asks about the name it
+// writes, and writes nothing when the user keeps the old file.
+TEST_F(DisplayStorageTest, ASaveAsksBeforeReplacingTheNameItWrites) {
+    FillSamples(7);
+    printer.installed = false;
+    picture1.image = Image(449, 337, 1.0, ArgbOf(kBlack));
+    const struct {
+        const char* typed;
+        int filter;
+        const char* written;
+        const char* command;
+    } cases[] = {
+        {"a", 1, "a.wav", "Label47"},
+        {"shot", 2, "shot.png", "Label47"},
+        {"plot", 0, "plot.pdf", "Label49"},
+    };
+    for (const auto& c : cases) {
+        const std::string written = files.file(c.written);
+        const bool plot = std::string(c.command) == "Label49";
+        const auto run = [&] { plot ? front.Click(c.command) : front.MouseDown(c.command, 1); };
+        TempFolder::WriteAll(written, "old");
+        messages.asked.clear();
+        printer.documentsEnded = 0;
+
+        messages.answers.push_back(false);
+        dialog.Choose(files.file(c.typed), c.filter);
+        run();
+        ASSERT_EQ(messages.asked.size(), 1u) << c.written;
+        EXPECT_EQ(messages.asked[0].text, written + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(TempFolder::ReadAll(written), "old") << c.written;
+        EXPECT_EQ(printer.documentsEnded, 0);
+
+        messages.answers.push_back(true);
+        dialog.Choose(files.file(c.typed), c.filter);
+        run();
+        EXPECT_EQ(messages.asked.size(), 2u) << c.written;
+        if (plot)
+            EXPECT_EQ(printer.outputFiles.end()[-2], written);
+        else
+            EXPECT_NE(TempFolder::ReadAll(written), "old") << c.written;
+    }
+    // A name typed in full was asked about by the dialog: no second question.
+    messages.asked.clear();
+    dialog.Choose(files.file("a.wav"), 1);
+    front.MouseDown("Label47", 1);
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+}
+
+TEST_F(DisplayStorageTest, ASaveWritesThroughALinkAndNeverMakesAFolder) {
+    FillSamples(8);
+    const std::string target = files.file("real.odf");
+    TempFolder::WriteAll(target, "old");
+    fs::create_symlink("real.odf", files.file("link.odf"));
+    dialog.Choose(files.file("link.odf"));
+    front.MouseDown("Label47", 1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_TRUE(fs::is_symlink(files.file("link.odf")));
+    EXPECT_EQ(TempFolder::ReadAll(target), FormatDisplayFile(s.samples.data(), 16384));
+
+    const std::string lost = files.file("no-such-folder/trace.odf");
+    dialog.Choose(lost);
+    front.MouseDown("Label47", 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Cannot save " + lost), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find("the folder " + files.file("no-such-folder") +
+                                          " does not exist"),
+              std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_FALSE(fs::exists(files.file("no-such-folder")));
+
+    // Plot's PDF likewise: said before anything is printed.
+    printer.installed = false;
+    dialog.Choose(files.file("no-such-folder/plot.pdf"));
+    front.Click("Label49");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[1].text.find("does not exist"), std::string::npos);
+    EXPECT_EQ(printer.documentsEnded, 0);
+    EXPECT_FALSE(fs::exists(files.file("no-such-folder")));
+}
+
+// A sound file cut short loads the sound it holds, and says how much that is.
+TEST_F(DisplayStorageTest, ACutSoundFileLoadsWhatItHoldsAndSaysHowMuch) {
+    std::vector<int16_t> sound(2 * 4410);  // 0.1 s
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i % 2000);
+    // Cut after 1000 frames: the header still says 4410 (the reader's own tests make such files).
+    sound.resize(2000);
+    sounds.Add(files.file("cut.wav"), sound);
+    sounds.files[files.file("cut.wav")].endsEarly =
+        "it ends early: it holds 0.023 s of the 0.100 s its header gives";
+    s.samples.fill(9);
+    dialog.Choose(files.file("cut.wav"), 1);
+    front.MouseDown("Label46", 1);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(s.samples[i], sound[i]) << i;
+    EXPECT_EQ(s.samples[2000], 9);
+    EXPECT_TRUE(TracesAllIn(kYellow));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_NE(text.find(files.file("cut.wav")), std::string::npos) << text;
+    EXPECT_NE(text.find("it holds 0.023 s of the 0.100 s its header gives"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The first 0.023 s of it were loaded"), std::string::npos) << text;
+    EXPECT_EQ(text.find("No Error"), std::string::npos) << text;
+}
+
+// The frequency of a window made partly of a short file and partly of older data is no
+// frequency of either: after such a load the read-out is empty, until a capture fills it.
+TEST_F(DisplayStorageTest, AfterALoadShorterThanTheFrequencyWindowFreqShowsNothing) {
+    // A 1 kHz capture first: FREQ reads about 1 kHz.
+    for (int i = 0; i < kSampleArraySize; ++i)
+        s.samples[i] = static_cast<int16_t>(10000 * std::sin(2 * kPi * 1000.0 * (i / 2) / 44100));
+    doscope(s, view, screen);
+    ASSERT_NE(view.Text15.text.find(" Hz"), std::string::npos);
+
+    // 300 Hz for 30 ms (1323 frames).
+    std::vector<int16_t> sound(2 * 1323);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<int16_t>(10000 * std::sin(2 * kPi * 300.0 * (i / 2) / 44100));
+    sounds.Add(files.file("short.wav"), sound);
+    dialog.Choose(files.file("short.wav"), 1);
+    front.MouseDown("Label46", 1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    EXPECT_EQ(view.Text15.text.find("Hz"), std::string::npos) << view.Text15.text;
+    doscope(s, view, screen);  // a later redraw of the same buffer
+    EXPECT_EQ(view.Text15.text.find("Hz"), std::string::npos) << view.Text15.text;
+
+    // A display file of 8160 frames or more fills the window: FREQ reads again.
+    dialog.Choose(files.file("long.odf"));
+    front.MouseDown("Label47", 1);
+    dialog.Choose(files.file("long.odf"));
+    front.MouseDown("Label46", 1);
+    EXPECT_NE(view.Text15.text.find(" Hz"), std::string::npos) << view.Text15.text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -795,14 +795,20 @@ TEST_F(FrontPanelTest, ConfBesideTheSettingsIsReadAtStartupAndWrittenAtOff) {
     EXPECT_EQ(TempFolder::ReadAll(conf), "input = alsa:USB,0\nlater.window = 3\n");
 }
 
-TEST_F(FrontPanelTest, OffClosesEvenWhenTheFileCannotBeWritten) {
+TEST_F(FrontPanelTest, OffSaysSoWhenTheFileCannotBeWrittenThenCloses) {
     // A plain file where the settings folder belongs.
     TempFolder::WriteAll(configHome.file("qm7104"), "x");
     Start();
+    int closedWhileShown = -1;
+    messages.whileShown = [&] { closedWhileShown = window.closed; };
     front.Click("Label44");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_NE(text.find(DefaultSettingsPath()), std::string::npos) << text;
+    EXPECT_NE(text.find("is not a folder"), std::string::npos) << text;
+    EXPECT_EQ(closedWhileShown, 0) << "the window went before the message was seen";
     EXPECT_EQ(capture.inputsClosed, 1);
     EXPECT_EQ(window.closed, 1);
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

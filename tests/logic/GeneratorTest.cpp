@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
 #include "core/Dither.h"
 #include "generator/Generator.h"
+#include "generator/GeneratorConfig.h"
 #include "generator/GeneratorSettings.h"
 #include "support/SignalProbe.h"
 
@@ -342,4 +344,40 @@ TEST(GeneratorSettings, RefusesWhatIsOutOfRangeOrPastFullScale) {
     EXPECT_EQ(WaveformFromName("PNOISE"), Waveform::PinkNoise);
     EXPECT_EQ(WaveformFromName("RAMP"), Waveform::Sawtooth);
     EXPECT_FALSE(WaveformFromName("SQUA").has_value());
+}
+
+TEST(GeneratorConfig, RoundTripsAndRefusesDamagedOrUnsafeValues) {
+    std::map<std::string, std::string> file;
+    auto get = [&](const std::string& k) -> std::optional<std::string> {
+        auto f = file.find(k);
+        return f == file.end() ? std::nullopt : std::optional(f->second);
+    };
+    GeneratorConfig config;
+    config.settings.channel[0].waveform = Waveform::Pulse;
+    config.settings.channel[0].frequency = 1234.567;
+    config.settings.channel[0].duty = 12.5;
+    config.settings.channel[1].level = -6.0206;
+    config.settings.channel[1].offset = -0.5;
+    config.settings.channel[1].phase = 90.0;
+    config.settings.channel[1].sweepRepeat = false;
+    config.settings.channel[1].on = false;
+    config.device = "QM-7104 loopback";
+    WriteGeneratorConfig(config, [&](const std::string& k, const std::string& v) { file[k] = v; });
+    EXPECT_EQ(file["generator.ch1.waveform"], "PULSe");
+    EXPECT_FALSE(file.count("generator.output"));  // whether it plays is never kept
+    const GeneratorConfig back = ReadGeneratorConfig(get);
+    EXPECT_EQ(back.settings, config.settings);
+    EXPECT_EQ(back.device, config.device);
+
+    // A level past 0 dBFS, or a level and offset that together pass full scale, read as the
+    // defaults; a damaged number reads as its default alone.
+    file["generator.ch1.level"] = "3";
+    file["generator.ch2.offset"] = "0.9";
+    file["generator.ch2.frequency"] = "12x";
+    const GeneratorConfig damaged = ReadGeneratorConfig(get);
+    EXPECT_EQ(damaged.settings.channel[0], ChannelSettings{});
+    EXPECT_EQ(damaged.settings.channel[1], ChannelSettings{});
+    file["generator.ch2.offset"] = "-0.5";
+    EXPECT_EQ(ReadGeneratorConfig(get).settings.channel[1].frequency, 1000.0);
+    EXPECT_EQ(ReadGeneratorConfig(get).settings.channel[1].phase, 90.0);
 }

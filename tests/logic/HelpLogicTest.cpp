@@ -101,7 +101,7 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 
 TEST(HelpTopics, ListAndFiles) {
     const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 6u);
+    ASSERT_EQ(topics.size(), 7u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
@@ -112,7 +112,9 @@ TEST(HelpTopics, ListAndFiles) {
     EXPECT_EQ(HelpTopicPath("/x", 4), "/x/BodeHelp.rtf");
     EXPECT_EQ(topics[5].listText, " Measurements and Remote Control");
     EXPECT_EQ(HelpTopicPath("/x", 5), "/x/RemoteHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 6), "");
+    EXPECT_EQ(topics[6].listText, " Signal Generator and Built-in Devices");
+    EXPECT_EQ(HelpTopicPath("/x", 6), "/x/GeneratorHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", 7), "");
     EXPECT_EQ(HelpTopicPath("/x", -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.

@@ -238,7 +238,7 @@ TEST(LogFiles, ABadFileSaysWhyAndChangesNothing) {
         std::string bytes;  // empty name: no file at all
         const char* reason;
     } cases[] = {
-        {"missing", "", "it cannot be opened or read"},
+        {"missing", "", "it cannot be opened (No such file or directory)"},
         {"folder", "", "it is a folder"},
         {"empty", "-", "it is empty"},
         {"blank lines only", " \r\n\r\n\t\n", "it is empty"},
@@ -338,9 +338,9 @@ TEST(LogFiles, AFailedSaveOrExportSaysSoAndLeavesTheFileAlone) {
     rig.logger.ExportChosen(dir.file("notafolder") + "/run.csv");
     ASSERT_EQ(rig.messages.shown.size(), 2u);
     EXPECT_EQ(rig.messages.shown[0].text,
-              "Could not save the log to \"" + dir.file("notafolder") +
-                  "/run.log\": the file could not be written; a file of that name keeps its old "
-                  "contents.");
+              "Could not save the log to \"" + dir.file("notafolder") + "/run.log\": the folder " +
+                  dir.file("notafolder") +
+                  " is not a folder; a file of that name keeps its old contents.");
     EXPECT_NE(rig.messages.shown[1].text.find("Could not export the log to \"" +
                                               dir.file("notafolder") + "/run.csv\""),
               std::string::npos);

@@ -188,10 +188,12 @@ TEST(SettingsFile, DamagedLineLeavesOnlyItsField) {
         int line;
         const char* text;
     };
+    // The last row: a timebase or a gain of zero or below, which draws nothing sensible.
     const Case cases[] = {
         {1, "abc"},  {3, "40000"},  {9, "3000000000"}, {2, "1e39"}, {43, "1e400"},
         {6, ""},     {11, "12abc"}, {14, "inf"},       {15, "nan"}, {46, "1,5"},
         {12, "yes"}, {50, "0x10"},  {41, "--5"},       {47, "1e"},  {4, "."},
+        {1, "0"},    {1, "-0"},     {2, "-32768"},     {11, "-1"},  {27, "0"},
     };
     const std::vector<std::string> defaults = Lines(FormatSettings(*Defaults()));
     auto intact = Defaults();
@@ -219,7 +221,7 @@ TEST(SettingsFile, AcceptedForms) {
         {1, ".5", "0.5"},
         {1, "+2.5", "2.5"},
         {1, " 7\t", "7"},
-        {1, "-.25e1", "-2.5"},
+        {14, "-.25e1", "-2.5"},
         {9, "2.5", "2"},
         {9, "3.5", "4"},
         {9, "1E3", "1000"},

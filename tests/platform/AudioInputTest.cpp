@@ -139,7 +139,7 @@ class SystemSoundInputTest : public ::testing::Test {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, limit, [&] { return doneCalls >= calls; });
     }
-    int32_t TestSignalId() { return input.deviceCount() - 1; }
+    int32_t TestSignalId() { return input.deviceCount() - 3; }
 
     SystemSoundInput input;
     std::mutex mutex;
@@ -148,10 +148,12 @@ class SystemSoundInputTest : public ::testing::Test {
     Clock::time_point doneAt;
 };
 
-TEST_F(SystemSoundInputTest, TestSignalIsListedLastAndOthersHaveNames) {
+TEST_F(SystemSoundInputTest, TestSignalThenTheBuiltInCardListedLastAndOthersHaveNames) {
     int32_t n = input.deviceCount();
-    ASSERT_GE(n, 1);
-    EXPECT_EQ(input.deviceName(n - 1), "QM-7104 test signal");
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(input.deviceName(n - 3), "QM-7104 test signal");
+    EXPECT_EQ(input.deviceName(n - 2), "QM-7104 loopback");
+    EXPECT_EQ(input.deviceName(n - 1), "QM-7104 RC test network");
     for (int32_t id = 0; id < n; ++id) EXPECT_FALSE(input.deviceName(id).empty()) << id;
     EXPECT_EQ(input.deviceName(n), "");
     EXPECT_EQ(input.deviceName(-1), "");
@@ -163,7 +165,8 @@ TEST_F(SystemSoundInputTest, DevicesThatDoNotOpenGiveNoHandle) {
     eightBit.bitsPerSample = 8;
     eightBit.blockAlign = 2;
     EXPECT_EQ(input.open(n, WaveFormat{}), kNoWaveIn);
-    EXPECT_EQ(input.open(n - 1, eightBit), kNoWaveIn);
+    EXPECT_EQ(input.open(n - 3, eightBit), kNoWaveIn);
+    EXPECT_EQ(input.open(n - 2, eightBit), kNoWaveIn);
     // Calls with no handle are harmless.
     input.start(kNoWaveIn);
     input.addBuffer(kNoWaveIn, 16384);

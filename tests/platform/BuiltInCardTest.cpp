@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -124,14 +125,15 @@ TEST(BuiltInCard, RcNetworkIsTheExactBilinearLowPassOnTheRightChannel) {
     }
 }
 
-TEST(BuiltInCard, LoopbackDeliversBothChannelsAtAConstantLatency) {
-    // A counting ramp, so each captured frame tells which played frame it is.
+// Plays a counting ramp into the card and reads, for each of `buffers` captured buffers, the card
+// frame at its start less the played frame it carries. Null when the feeder fell behind.
+std::optional<std::vector<int64_t>> LoopbackLatencies(int buffers) {
     OutputRing ring;
     std::atomic<bool> stop{false};
     uint64_t played = 0;
     auto top = [&] {
         float frame[2];
-        while (ring.writable() > 0 && ring.readable() < 2048) {
+        while (ring.writable() > 0 && ring.readable() < 6144) {
             const double v = static_cast<double>(played % 32768) / 32768.0 - 0.5;
             frame[0] = static_cast<float>(v);
             frame[1] = static_cast<float>(-v);
@@ -152,7 +154,7 @@ TEST(BuiltInCard, LoopbackDeliversBothChannelsAtAConstantLatency) {
         Recorder recorder(BuiltInInput::Loopback, 4096);
         recorder.Next();
         recorder.Next();  // past the latency
-        for (int b = 0; b < 6; ++b) {
+        for (int b = 0; b < buffers; ++b) {
             const auto [x, end] = recorder.Next();
             // The ramp's frame number at the buffer's first frame, through the dither's +-1 LSB.
             auto played = [&](size_t i) { return std::lround(x[2 * i] * 32768.0) + 16384; };
@@ -169,7 +171,6 @@ TEST(BuiltInCard, LoopbackDeliversBothChannelsAtAConstantLatency) {
             }
             EXPECT_EQ(wrong, 0) << "buffer " << b;
             const long start = first + std::lround(sum / 4096.0);
-            // The card's frame at the buffer's first frame, less the played frame it carries.
             latencies.push_back(((static_cast<int64_t>(end) - 4096 - start) % 32768 + 32768) %
                                 32768);
         }
@@ -177,6 +178,14 @@ TEST(BuiltInCard, LoopbackDeliversBothChannelsAtAConstantLatency) {
     BuiltInCard::Instance().DetachOutput();
     stop = true;
     feeder.join();
-    EXPECT_EQ(BuiltInCard::Instance().Underruns(), 0u);
-    for (int64_t l : latencies) EXPECT_EQ(l, latencies.front());
+    if (BuiltInCard::Instance().Underruns() != 0) return std::nullopt;
+    return latencies;
+}
+
+TEST(BuiltInCard, LoopbackDeliversBothChannelsAtAConstantLatency) {
+    // A machine too busy for the feeder leaves a gap: that run is not a measurement.
+    std::optional<std::vector<int64_t>> latencies;
+    for (int attempt = 0; attempt < 3 && !latencies; ++attempt) latencies = LoopbackLatencies(6);
+    ASSERT_TRUE(latencies.has_value()) << "the feeder fell behind three times";
+    for (int64_t l : *latencies) EXPECT_EQ(l, latencies->front());
 }

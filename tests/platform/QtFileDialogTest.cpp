@@ -53,4 +53,41 @@ TEST(QtFileDialog, SaveTakesTheNameAsTypedAndReportsTheFilter) {
     EXPECT_EQ(files.lastPath(), dir.filePath("trace"));
 }
 
+// The path chosen last comes back with the extension of the file the dialog is for.
+TEST(QtFileDialog, OffersTheLastPathAsAFileOfItsOwnKind) {
+    QTemporaryDir dir;
+    QtFileDialog files;
+    WhenShown([&](QFileDialog* d) {
+        d->setDirectory(dir.path());
+        d->findChild<QLineEdit*>("fileNameEdit")->setText("test1.csv");
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    ASSERT_TRUE(files.save("Export", {"Comma separated (*.csv)"}));
+
+    const struct {
+        bool save;
+        const char* filter;
+        const char* offered;
+    } cases[] = {
+        {true, "Oscilloscope Data Files (*.odf)", "test1.odf"},
+        {false, "Log files (*.log)", "test1.log"},
+        {false, "Sound files (*.wav *.flac *.ogg *.aiff)", "test1.wav"},
+        {true, "All files (*)", "test1.csv"},
+    };
+    for (const auto& c : cases) {
+        QString offered;
+        WhenShown([&](QFileDialog* d) {
+            offered = d->findChild<QLineEdit*>("fileNameEdit")->text();
+            d->reject();
+        });
+        if (c.save)
+            files.save("", {c.filter});
+        else
+            files.open("", {c.filter});
+        EXPECT_EQ(offered, c.offered) << c.filter;
+    }
+    // Offering is not choosing: the path chosen last stays.
+    EXPECT_EQ(files.lastPath(), dir.filePath("test1.csv"));
+}
+
 }  // namespace

@@ -43,4 +43,25 @@ TEST(QtMessageBox, ShowsTextTitleAndIconWithOneOkButton) {
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
 }
 
+TEST(QtMessageBox, AskHasYesAndNoWithNoTheDefault) {
+    for (bool yes : {true, false}) {
+        QString text;
+        int buttons = 0;
+        bool noIsDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            text = box->text();
+            buttons = int(box->buttons().size());
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QtMessageBox messages;
+        EXPECT_EQ(messages.ask("a.wav already exists.", ""), yes);
+        EXPECT_EQ(text, "a.wav already exists.");
+        EXPECT_EQ(buttons, 2);
+        EXPECT_TRUE(noIsDefault);
+    }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,6 +110,46 @@ TEST(QtPrinter, AFileThatCannotBeWrittenFailsTheDocument) {
     printer.printText(10, 10, "x");
     EXPECT_TRUE(printer.endDocument());
     EXPECT_TRUE(QFile::exists(dir.filePath("ok.pdf")));
+}
+
+// The PDF is painted under another name beside it: a Plot that fails midway leaves an older
+// file of the name whole, and one that succeeds replaces it (through a link, its file).
+TEST(QtPrinter, APdfTakesItsPlaceOnlyWhenComplete) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("page.pdf");
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::link("page.pdf", dir.filePath("link.pdf")));
+
+    QtPrinter printer([] { return QStringList(); });
+    printer.setOutputFile(dir.filePath("link.pdf").toStdString());
+    printer.setLogicalWindow(0, 0, 100, 100);
+    printer.printText(10, 10, "x");
+    const auto contents = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(), "old") << "written in place";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no other name";
+    EXPECT_TRUE(printer.endDocument());
+    EXPECT_TRUE(contents().startsWith("%PDF")) << contents().left(20).toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.pdf")).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"link.pdf", "page.pdf"}));
+}
+
+// With no printer the system printer is not used; one that has appeared since is.
+TEST(QtPrinter, LooksForThePrintersEachTimeAndKeepsTheOrientation) {
+    QStringList names;
+    QtPrinter printer([&] { return names; });
+    printer.setOrientation(PageOrientation::Landscape);
+    EXPECT_FALSE(printer.useSystemPrinter());
+    names = {"Lab printer"};
+    EXPECT_TRUE(printer.useSystemPrinter());
+    EXPECT_EQ(printer.orientation(), PageOrientation::Landscape);
+    EXPECT_TRUE(printer.device().outputFileName().isEmpty());
 }
 
 }  // namespace

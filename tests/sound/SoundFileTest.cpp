@@ -1,11 +1,13 @@
 #include "platform/sound/SoundFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -96,6 +98,64 @@ TEST(SoundFile, StopsAtTheEndOfTheFile) {
     const SoundFileFrames past = ReadSoundFile(path, 4410, 10);
     EXPECT_TRUE(past.ok()) << past.error;
     EXPECT_EQ(past.frames(), 0);
+}
+
+// A file cut short gives the sound it holds and says how much, in words of its own: libsndfile's
+// "No Error" never reaches the user.
+TEST(SoundFile, ACutFileGivesWhatItHoldsAndSaysSo) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        const char* sox;
+        const char* says;
+    } cases[] = {
+        // libsndfile takes a cut WAV as a shorter file; only its log tells.
+        {"cut.wav", "-r 44100 -b 16 -c 2", "it ends early: it holds 0."},
+        // Through the rate conversion too.
+        {"cut48.flac", "-r 48000 -b 16 -c 2", "it ends early"},
+        {"cut.flac", "-r 44100 -b 16 -c 2", "it ends early"},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = folder.file(std::string("whole-") + c.name);
+        Sox(std::string("-n ") + c.sox + " " + whole + " synth 2 sine 440 vol 0.5");
+        const std::string bytes = TempFolder::ReadAll(whole);
+        const std::string path = folder.file(c.name);
+        TempFolder::WriteAll(path, bytes.substr(0, bytes.size() * 4 / 10));
+
+        const SoundFileFrames f = ReadSoundFile(path, 0, 2 * 44100);
+        ASSERT_TRUE(f.ok()) << c.name << ": " << f.error;
+        EXPECT_GT(f.frames(), 44100 / 4) << c.name;
+        EXPECT_LT(f.frames(), 44100) << c.name;
+        EXPECT_NE(f.endsEarly.find(c.says), std::string::npos) << c.name << ": " << f.endsEarly;
+        EXPECT_EQ(f.endsEarly.find("No Error"), std::string::npos) << f.endsEarly;
+        EXPECT_LE(LargestError(f, 0, 440, 0, 200, f.frames() - 200), 2.0) << c.name;
+
+        // The whole file says nothing of the kind.
+        EXPECT_EQ(ReadSoundFile(whole, 0, 2 * 44100).endsEarly, "") << c.name;
+    }
+}
+
+// A FIFO, a device or a folder is refused at once, before it is opened (opening a FIFO waits for
+// a writer); a link to a sound file is read through.
+TEST(SoundFile, RefusesWhatIsNotARegularFileAtOnce) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo.wav").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder.file("folder.wav"));
+    Sox("-n -r 44100 -b 16 -c 2 " + folder.file("real.wav") + " synth 0.1 sine 1000");
+    std::filesystem::create_symlink("real.wav", folder.file("link.wav"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder.file("fifo.wav"), "it is not a regular file"},
+        {"/dev/null", "it is not a regular file"},
+        {folder.file("folder.wav"), "it is a folder"},
+        {folder.file("link.wav"), ""},
+    };
+    for (const auto& c : cases) {
+        const SoundFileFrames f = ReadSoundFile(c.path, 0, 100);
+        EXPECT_EQ(f.error, c.reason) << c.path;
+    }
 }
 
 TEST(SoundFile, ReadsTheSameFromMemoryAsFromTheFile) {

@@ -102,12 +102,13 @@ inline bool WaitForFile(const QString& path, int ms = 5000) {
 }
 
 // A settings folder whose settings file is a first start's, but with the built-in test signal,
-// the last input listed, as the input. Empty when the test signal is not found.
+// listed before the built-in card, as the input. Empty when the test signal is not found.
 inline QString ChooseTheTestSignal(const QString& configFolder) {
     SystemSoundInput inputs;
     auto settings = MakeScopeState();
     SetStartupDefaults(*settings);
-    settings->deviceId = inputs.deviceCount() - 1;
+    // The test signal is listed before the built-in card's two inputs.
+    settings->deviceId = inputs.deviceCount() - 3;
     if (inputs.deviceName(settings->deviceId) != kTestSignalName) return {};
     if (!QDir(configFolder).mkpath("qm7104")) return {};
     QFile file(QDir(configFolder).filePath("qm7104/tamrikinit"));

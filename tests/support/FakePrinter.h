@@ -1,6 +1,7 @@
 #pragma once
 // A Printer for tests: a printer that records every call of a document in order, with a page of
-// a size the test chooses.
+// a size the test chooses. Like a real one it is bound to the printer that was there when it was
+// last asked: a document sent with neither that printer nor a file fails.
 
 #include <functional>
 #include <string>
@@ -19,7 +20,11 @@ class FakePrinter : public Printer {
         double x, y, width, height;
     };
 
-    bool hasPrinter() override { return installed; }
+    bool useSystemPrinter() override {
+        ++printerLookups;
+        bound = installed;
+        return bound;
+    }
     void setOutputFile(const std::string& path) override {
         outputFile = path;
         outputFiles.push_back(path);
@@ -44,10 +49,12 @@ class FakePrinter : public Printer {
     bool endDocument() override {
         ++documentsEnded;
         calls.push_back("end");
-        return endSucceeds;
+        return endSucceeds && (bound || !outputFile.empty());
     }
 
     bool installed = true;
+    bool bound = false;
+    int printerLookups = 0;
     bool endSucceeds = true;
     double widthTwips = 11520;  // 8 x 10.5 inches of printable paper
     double heightTwips = 15120;

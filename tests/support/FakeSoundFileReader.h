@@ -23,6 +23,7 @@ class FakeSoundFileReader : public SoundFileReader {
         if (!whole.ok()) return whole;
         SoundFileFrames out;
         out.totalFrames = whole.frames();
+        out.endsEarly = whole.endsEarly;
         const int64_t first = std::clamp<int64_t>(startFrame, 0, whole.frames());
         const int64_t last = std::min(whole.frames(), first + std::max<int64_t>(frameCount, 0));
         out.samples.assign(whole.samples.begin() + 2 * first, whole.samples.begin() + 2 * last);

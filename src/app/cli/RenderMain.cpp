@@ -4,10 +4,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,9 +26,8 @@ int Fail(const std::string& message, int code) {
     return code;
 }
 
-std::string WriteError(const std::string& path) {
-    const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
-    return "cannot write '" + path + "'" + reason;
+std::string WriteError(const std::string& path, const std::string& why) {
+    return "cannot write '" + path + "': " + why;
 }
 
 }  // namespace
@@ -51,6 +48,13 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty())
         return Fail(parsed.error + " (see " + kRenderProgram + " --help)", kUsageError);
     const RenderOptions& options = parsed.options;
+    // Both outputs are looked at before either is written, and before the work.
+    const bool jsonFile = options.json && *options.json != "-";
+    for (const std::string* out : {&options.png, jsonFile ? &*options.json : nullptr}) {
+        if (out == nullptr) continue;
+        if (const std::string why = CheckSaveTarget(*out); !why.empty())
+            return Fail(WriteError(*out, why), kFailure);
+    }
 
     QtSurface picture1;
     QtSurface picture3;
@@ -58,25 +62,27 @@ int main(int argc, char** argv) {
     SndfileReader sounds;
     const RenderResult result = RunRender(options, screen, sounds);
     if (!result.error.empty()) return Fail(result.error, kFailure);
+    if (!result.note.empty())
+        std::fprintf(stderr, "%s: note: %s\n", kRenderProgram, result.note.c_str());
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!ToQImage(result.screen).save(&buffer, "PNG"))
         return Fail("cannot encode the picture", kFailure);
-    errno = 0;
-    if (!ReplaceFileAtomically(options.png, std::string_view(png.constData(), png.size())))
-        return Fail(WriteError(options.png), kFailure);
+    if (const std::string why =
+            WriteFileAtomically(options.png, std::string_view(png.constData(), png.size()));
+        !why.empty())
+        return Fail(WriteError(options.png, why), kFailure);
 
     if (options.json) {
         if (*options.json == "-") {
             std::fputs(result.json.c_str(), stdout);
             if (std::fflush(stdout) != 0)
                 return Fail("cannot write the read-outs to standard output", kFailure);
-        } else {
-            errno = 0;
-            if (!ReplaceFileAtomically(*options.json, result.json))
-                return Fail(WriteError(*options.json), kFailure);
+        } else if (const std::string why = WriteFileAtomically(*options.json, result.json);
+                   !why.empty()) {
+            return Fail(WriteError(*options.json, why), kFailure);
         }
     }
     return 0;

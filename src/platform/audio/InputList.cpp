@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/BuiltInCard.h"
+
 std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& server,
                                        const PortAudioSources& portAudio) {
     std::vector<InputEntry> list;
@@ -32,6 +34,8 @@ std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& serve
                             "alsa:" + (src.alsaId.empty() ? src.name : src.alsaId)});
     }
     list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1, kTestSignalKey});
+    list.push_back({kLoopbackName, InputKind::Loopback, {}, -1, kLoopbackKey});
+    list.push_back({kRcNetworkName, InputKind::RcNetwork, {}, -1, kRcNetworkKey});
     // An entry without a key of its own is what its name says.
     for (InputEntry& entry : list)
         if (entry.key.empty()) entry.key = entry.name;

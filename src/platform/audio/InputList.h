@@ -2,7 +2,8 @@
 // The numbering of the input devices that the chooser lists and Start opens, built from what the
 // machine offers at that moment: 0 is the system's default input, then the sound server's sources
 // by description in the server's order with the monitors of outputs last, then (only when no sound
-// server answers) the ALSA capture devices through PortAudio, and the built-in test signal last.
+// server answers) the ALSA capture devices through PortAudio, then the built-in test signal, and
+// the built-in card's loopback and RC test network last.
 // Plain data, built on the UI thread.
 
 #include <optional>
@@ -47,13 +48,23 @@ struct PortAudioSources {
     std::vector<PortAudioSource> others;
 };
 
-enum class InputKind { ServerDefault, ServerSource, PortAudioDefault, PortAudio, TestSignal };
+enum class InputKind {
+    ServerDefault,
+    ServerSource,
+    PortAudioDefault,
+    PortAudio,
+    TestSignal,
+    Loopback,
+    RcNetwork
+};
 
 // What a listed input is, the same from one listing and one run to the next: the sound
 // server's default, a source by its server name, "alsa:" and a PortAudio device's ALSA id.
 inline constexpr const char* kServerDefaultKey = "default";
 inline constexpr const char* kPortAudioDefaultKey = "alsa:default";
 inline constexpr const char* kTestSignalKey = "test-signal";
+inline constexpr const char* kLoopbackKey = "qm7104:loopback";
+inline constexpr const char* kRcNetworkKey = "qm7104:rc-test-network";
 
 struct InputEntry {
     std::string name;  // as listed

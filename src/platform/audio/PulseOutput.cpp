@@ -11,7 +11,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The server's buffer ahead of the sound: with the ring's lead this makes about 50 ms.
-constexpr uint32_t kTargetFrames = 662;  // 15 ms
+constexpr uint32_t kTargetFrames = 1102;  // 25 ms
 constexpr uint32_t kRequestFrames = 221;  // asked for in pieces of 5 ms
 constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
 

@@ -1,5 +1,6 @@
 #include "platform/audio/SystemSoundInput.h"
 
+#include "platform/audio/BuiltInCard.h"
 #include "platform/audio/DeviceCloser.h"
 #include "platform/audio/PortAudioInput.h"
 #include "platform/audio/PulseInput.h"
@@ -27,6 +28,8 @@ class MachineAudio : public AudioSystem {
             case InputKind::PortAudio:
                 return portAudio_.Open(entry.portAudioIndex, format, buffer);
             case InputKind::TestSignal:
+            case InputKind::Loopback:
+            case InputKind::RcNetwork:
                 break;
         }
         return nullptr;
@@ -108,6 +111,13 @@ WaveInHandle SystemSoundInput::open(int32_t deviceId, const WaveFormat& format) 
     if (entry.kind == InputKind::TestSignal) {
         if (format.channels != 2) return kNoWaveIn;
         device = std::make_shared<TestSignalDevice>(*buffer, format.samplesPerSecond);
+    } else if (entry.kind == InputKind::Loopback || entry.kind == InputKind::RcNetwork) {
+        // The built-in card runs at 44100 frames per second, 16-bit stereo, as a card would.
+        if (format.channels != 2 || format.samplesPerSecond != 44100 || format.bitsPerSample != 16)
+            return kNoWaveIn;
+        device = std::make_shared<BuiltInInputDevice>(
+            *buffer, entry.kind == InputKind::Loopback ? BuiltInInput::Loopback
+                                                       : BuiltInInput::RcNetwork);
     } else {
         device = system_->Open(entry, format, *buffer);
         if (!device) return kNoWaveIn;

@@ -28,7 +28,10 @@ std::optional<FileChoice> QtFileDialog::Show(bool save, const std::string& title
         dialog.setNameFilters(names);
         dialog.selectNameFilter(names.first());
     }
-    if (!lastPath_.isEmpty()) dialog.selectFile(lastPath_);
+    // The last path, as a file of the kind this dialog is for.
+    if (!lastPath_.isEmpty())
+        dialog.selectFile(QString::fromStdString(
+            OfferedPath(lastPath_.toStdString(), filters.empty() ? std::string() : filters[0])));
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

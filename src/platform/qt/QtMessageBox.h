@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes of the logic shown as modal Qt message boxes with one OK button.
-// UI thread only.
+// Message boxes of the logic shown as modal Qt message boxes with one OK button, and its questions
+// with Yes and No. UI thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +12,7 @@ class QtMessageBox : public MessageBox {
     // The boxes are centred over `parent` (may be null).
     explicit QtMessageBox(QWidget* parent = nullptr) : parent_(parent) {}
     void show(const std::string& text, const std::string& title, MessageIcon icon) override;
+    bool ask(const std::string& text, const std::string& title) override;
 
   private:
     QPointer<QWidget> parent_;

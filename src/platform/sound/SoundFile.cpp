@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 #include "core/Rounding.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -67,7 +71,14 @@ class StereoReader {
         return true;
     }
 
-    std::string ErrorText() const { return Trimmed(sf_strerror(file_)); }
+    // libsndfile's words for what went wrong; empty when it reports no error, so that its
+    // "No Error" never reaches the user.
+    std::string ErrorText() const {
+        if (sf_error(file_) == SF_ERR_NO_ERROR) return {};
+        std::string text = Trimmed(sf_strerror(file_));
+        if (text.rfind("Error : ", 0) == 0) text.erase(0, 8);
+        return text;
+    }
 
   private:
     SNDFILE* file_;
@@ -159,6 +170,45 @@ bool ReadConverted(StereoReader& reader, int rate, int64_t start, int64_t count,
     return !damaged;
 }
 
+std::string Seconds(int64_t frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(frames) / kSoundFileRate);
+    return text;
+}
+
+// A WAV or AIFF file cut short still opens: libsndfile takes the sound the file holds and notes
+// in its log the data chunk's length in the header beside the length there is ("data : 176400
+// (should be 99956)"). The part of the declared sound the file holds, when it holds less.
+std::optional<double> HeldFraction(SNDFILE* file) {
+    std::string log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    log.resize(std::strlen(log.c_str()));
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string_view line(log.data() + at, end - at);
+        at = end + 1;
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.rfind("data :", 0) != 0 && line.rfind("SSND :", 0) != 0) continue;
+        const std::size_t should = line.find("(should be ");
+        if (should == std::string_view::npos) continue;
+        unsigned long long declared = 0;
+        unsigned long long held = 0;
+        const std::string_view d = line.substr(6);
+        const std::string_view h = line.substr(should + 11);
+        const auto blank = d.find_first_not_of(' ');
+        if (blank == std::string_view::npos) continue;
+        if (std::from_chars(d.data() + blank, d.data() + d.size(), declared).ec != std::errc() ||
+            std::from_chars(h.data(), h.data() + h.size(), held).ec != std::errc())
+            continue;
+        // A length of 0 or all ones is how a writer that could not seek back says "unknown".
+        if (declared == 0 || declared >= 0xFFFFFF00ull || held >= declared) continue;
+        return static_cast<double>(held) / static_cast<double>(declared);
+    }
+    return std::nullopt;
+}
+
 SoundFileFrames ReadOpened(SNDFILE* file, const SF_INFO& info, int64_t start, int64_t count) {
     SoundFileFrames out;
     if (info.channels < 1 || info.samplerate < 1) {
@@ -191,13 +241,35 @@ SoundFileFrames ReadOpened(SNDFILE* file, const SF_INFO& info, int64_t start, in
     const bool read = rate == kSoundFileRate
                           ? ReadNative(reader, start, count, out)
                           : ReadConverted(reader, info.samplerate, start, count, out);
-    if (!read) out.error = "it is damaged (" + reader.ErrorText() + ")";
+    const std::string why = reader.ErrorText();
+    const std::string because = why.empty() ? std::string() : " (" + why + ")";
+    // The header said the file holds count frames from start on: fewer is a file cut short,
+    // whether libsndfile calls it an error or not.
+    if ((!read || out.frames() < count) && out.ok()) {
+        // What came before the damage is sound, and is kept.
+        if (out.frames() == 0) {
+            out.error = "it is damaged" + because;
+        } else {
+            out.endsEarly = "it ends early" + because + ": the sound stops after " +
+                            Seconds(start + out.frames()) + " of the " + Seconds(out.totalFrames) +
+                            " its header gives";
+        }
+    }
+    if (out.ok() && out.endsEarly.empty()) {
+        if (const std::optional<double> cut = HeldFraction(file); cut) {
+            const auto declared = static_cast<int64_t>(std::llround(out.totalFrames / *cut));
+            out.endsEarly = "it ends early: it holds " + Seconds(out.totalFrames) + " of the " +
+                            Seconds(declared) + " its header gives";
+        }
+    }
     if (!out.ok()) out.samples.clear();
     return out;
 }
 
 std::string OpenError() {
-    return "it is not a sound file that can be read (" + Trimmed(sf_strerror(nullptr)) + ")";
+    const std::string why =
+        sf_error(nullptr) != SF_ERR_NO_ERROR ? Trimmed(sf_strerror(nullptr)) : "";
+    return "it is not a sound file that can be read" + (why.empty() ? "" : " (" + why + ")");
 }
 
 // libsndfile's view of a file held in memory.
@@ -243,15 +315,10 @@ sf_count_t MemoryTell(void* user) {
 
 SoundFileFrames ReadSoundFile(const std::string& path, int64_t startFrame, int64_t frameCount) {
     SoundFileFrames out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = std::string("it cannot be opened (") + std::strerror(errno) + ")";
-        return out;
-    }
+    const int fd = OpenRegularFile(path, out.error);
+    if (fd < 0) return out;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        out.error = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-    } else if (st.st_size == 0) {
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
         out.error = "the file is empty";
     } else {
         SF_INFO info{};
