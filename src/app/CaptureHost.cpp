@@ -17,6 +17,7 @@ CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, Messag
           // message box does.
           emit swept();
       }) {
+    input_->setContinuousRing(&ring_);
     // Runs on the device's capture thread: only post, the UI thread does the rest.
     input_->setDoneHandler([this] {
         QMetaObject::invokeMethod(this, &CaptureHost::BufferDone, Qt::QueuedConnection);

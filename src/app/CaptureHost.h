@@ -21,6 +21,7 @@
 #include "engine/CaptureCommands.h"
 #include "engine/InputChoice.h"
 #include "engine/Sweep.h"
+#include "platform/InputRing.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundInput.h"
 
@@ -68,6 +69,12 @@ class CaptureHost : public QObject, public CaptureCommands {
     // FollowChosenInput). Every window that shows the inputs lists through here.
     InputListing ListInputs(bool adopt = true);
     SoundInput& soundInput() { return *input_; }
+    // The continuous input the analysers read: every frame the device delivers, buffers or not.
+    const InputRing& continuousInput() const { return ring_; }
+
+    // The ring holds the largest transform of the spectrum analyser several times over, so
+    // readers that wake late (the network analyser reads long tones) still find their frames.
+    static constexpr size_t kContinuousFrames = size_t{1} << 18;  // about 6 s
 
   signals:
     // A sweep has been drawn by the capture (a buffer, or the final one after Stop or a stall):
@@ -82,6 +89,8 @@ class CaptureHost : public QObject, public CaptureCommands {
     void ArmWatchdog();
 
     ScopeState& s_;
+    // Declared before the input: it outlives every device that writes into it.
+    InputRing ring_{kContinuousFrames};
     std::unique_ptr<SoundInput> input_;
     // Declared after the input: destroyed first, it closes the device while the input exists.
     CaptureLoop loop_;

@@ -21,6 +21,7 @@
 #include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
+#include "app/SpectrumAnalyzerWindow.h"
 #include "app/MeasurementsWindow.h"
 #include "app/RemoteControl.h"
 #include "app/RemoteServer.h"
@@ -207,7 +208,13 @@ void Scopeform::BuildInstrumentMenu() {
     // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
-        std::make_unique<SystemSoundOutput>(), BodeStreamInput::Stream{},
+        std::make_unique<SystemSoundOutput>(),
+        // The continuous input the capture thread writes, every frame of it.
+        BodeStreamInput::Stream{.written = [this] { return capture_->continuousInput().written(); },
+                                .read =
+                                    [this](uint64_t from, size_t frames, int16_t* dest) {
+                                        return capture_->continuousInput().read(from, frames, dest);
+                                    }},
         BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
                                  .start =
                                      [this] {
@@ -251,6 +258,11 @@ void Scopeform::BuildInstrumentMenu() {
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
+    instruments_->AddInstrument(
+        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"), [this] {
+            return new SpectrumAnalyzerWindow(capture_->continuousInput(), *s_, s_->conf, dlgfile_,
+                                              messages_);
+        });
     instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
                                 [this] { return new GeneratorWindow(*generator_); });
     instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),

@@ -5,14 +5,15 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 7> kTopics = {{
+constexpr std::array<HelpTopic, 8> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
-    {" Network Analyzer", "BodeHelp.rtf"},
     {" Measurements and Remote Control", "RemoteHelp.rtf"},
+    {" Spectrum Analyzer", "SpectrumHelp.rtf"},
     {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
+    {" Network Analyzer", "BodeHelp.rtf"},
 }};
 
 // A size below zero (a window made very small) is not applied: the control keeps its size.

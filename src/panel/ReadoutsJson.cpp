@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-// The shortest form that reads back to the same double; JSON has no infinity or NaN.
 std::string JsonNumber(double v) {
     if (!std::isfinite(v)) return "null";
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, v).ptr;
     return std::string(text, end);
 }
+
+namespace {
 
 std::string JsonBool(bool v) {
     return v ? "true" : "false";

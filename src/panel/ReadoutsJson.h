@@ -12,3 +12,6 @@ std::string ReadoutsJson(const ScopeState& s, const PanelView& panel);
 
 // A JSON string literal, quotes included; bytes that are not valid UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);
+
+// The shortest form that reads back to the same double; null for infinities and NaN.
+std::string JsonNumber(double v);

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 
+#include "analysis/SpectrumReadouts.h"
 #include "core/PanelView.h"
 #include "core/Rounding.h"
 #include "core/ScopeState.h"
@@ -33,6 +36,14 @@ std::optional<double> ParseSeconds(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || ptr != end || !std::isfinite(v) || v < 0.0) return std::nullopt;
+    return v;
+}
+
+std::optional<size_t> ParseFftSize(const std::string& text) {
+    size_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !ValidSpectrumSize(v)) return std::nullopt;
     return v;
 }
 
@@ -69,6 +80,55 @@ class NoCapture : public CaptureCommands {
     void CloseInput() override {}
 };
 
+// The whole input's spectrum: frames half a frame apart, averaged with equal weights.
+struct SpectrumRun {
+    SpectrumRun(RealFft& fft) : channels{Spectrum(fft), Spectrum(fft)} {}
+    Spectrum channels[2];
+    bool overload[2] = {false, false};
+    std::vector<int16_t> pending;  // interleaved frames not yet past
+    size_t next = 0;               // the next frame's start in pending
+
+    bool Configure(const RenderOptions& o) {
+        SpectrumSettings settings;
+        settings.size = o.fftSize;
+        settings.window = o.window;
+        settings.averaging = SpectrumAveraging::Linear;
+        settings.averages = std::numeric_limits<int>::max();
+        return channels[0].configure(settings) && channels[1].configure(settings);
+    }
+    void Feed(const int16_t* values, size_t count) {
+        const size_t size = channels[0].settings().size;
+        pending.insert(pending.end(), values, values + count);
+        while (2 * (next + size) <= pending.size()) {
+            for (int c = 0; c < 2; ++c) {
+                channels[c].addFrame(pending.data() + 2 * next + c, 2);
+                overload[c] = overload[c] || channels[c].overload();
+            }
+            next += size / 2;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(2 * next));
+        next = 0;
+    }
+};
+
+std::string ChannelJson(const SpectrumReadouts& r, bool overload) {
+    const auto number = [&](double v) { return r.valid ? JsonNumber(v) : std::string("null"); };
+    const auto db = [](double ratio) { return ratio > 0 ? 20 * std::log10(ratio) : NAN; };
+    std::string j = "{";
+    j += "\"peak_hz\": " + number(r.peakHz);
+    j += ", \"fundamental_dbfs\": " + number(PowerToDbfs(r.fundamental));
+    j += ", \"thd_percent\": " + number(100 * r.thd);
+    j += ", \"thd_db\": " + number(db(r.thd));
+    j += ", \"thdn_percent\": " + number(100 * r.thdn);
+    j += ", \"thdn_db\": " + number(db(r.thdn));
+    j += ", \"snr_db\": " + number(r.snrDb);
+    j += ", \"sinad_db\": " + number(r.sinadDb);
+    j += ", \"noise_floor_dbfs\": " +
+         JsonNumber(r.noisePerBin > 0 ? PowerToDbfs(r.noisePerBin) : NAN);
+    j += ", \"overload\": " + std::string(overload ? "true" : "false") + "}";
+    return j;
+}
+
 }  // namespace
 
 RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
@@ -78,6 +138,7 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     bool haveInput = false;
     bool havePng = false;
+    std::string spectrumOption;  // an option that only --spectrum uses
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -117,8 +178,14 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
+        if (name == "--spectrum") {
+            if (value) error = "--spectrum takes no value";
+            o.spectrum = true;
+            continue;
+        }
         const bool known = name == "-o" || name == "--output" || name == "--json" ||
-                           name == "--settings" || name == "--at" || name == "--sweeps";
+                           name == "--settings" || name == "--at" || name == "--sweeps" ||
+                           name == "--fft-size" || name == "--window";
         if (!known) {
             error = "unknown option " + Quoted(name);
             continue;
@@ -137,6 +204,21 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
             o.json = *value;
         } else if (name == "--settings") {
             o.settings = *value;
+        } else if (name == "--fft-size") {
+            spectrumOption = name;
+            const std::optional<size_t> n = ParseFftSize(*value);
+            if (n)
+                o.fftSize = *n;
+            else
+                error = "--fft-size wants a power of two from 1024 to 65536, not " + Quoted(*value);
+        } else if (name == "--window") {
+            spectrumOption = name;
+            const std::optional<SpectrumWindow> w = ParseWindowName(*value);
+            if (w)
+                o.window = *w;
+            else
+                error =
+                    "--window wants hann, blackman, flattop or rectangular, not " + Quoted(*value);
         } else if (name == "--at") {
             o.atSeconds = ParseSeconds(*value);
             if (!o.atSeconds) error = "--at wants seconds from 0 on, not " + Quoted(*value);
@@ -148,7 +230,11 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& args) {
         }
     }
     if (error.empty() && !haveInput) error = "no input file given";
-    if (error.empty() && !havePng) error = "no output picture given (-o OUT.png)";
+    if (error.empty() && !spectrumOption.empty() && !o.spectrum)
+        error = spectrumOption + " is for --spectrum";
+    if (error.empty() && !havePng && !(o.spectrum && o.json))
+        error = o.spectrum ? "no output given (-o OUT.png or --json OUT)"
+                           : "no output picture given (-o OUT.png)";
     if (error.empty() && o.json && o.json->empty()) error = "--json needs a file name, or -";
     return parsed;
 }
@@ -157,6 +243,9 @@ std::string RenderUsage() {
     return std::string("Usage: ") + kRenderProgram +
            " INPUT -o OUT.png [--json OUT.json|-] [--settings FILE] [--at SECONDS] [--sweeps N]\n"
            "       [--no-auto]\n"
+           "       " +
+           kRenderProgram +
+           " INPUT --spectrum [--fft-size N] [--window NAME] [-o OUT.png] [--json OUT.json|-]\n"
            "Draws a display data file or a sound file on the QM-7104's screen, without a window,\n"
            "and writes the screen's picture as PNG and its read-outs as JSON.\n"
            "\n"
@@ -173,11 +262,19 @@ std::string RenderUsage() {
            "      --sweeps N     run the sweep N times (default 1) after autorange has settled\n"
            "      --no-auto      keep the gains and the timebase of the settings (or the\n"
            "                     defaults) instead of letting autorange set them first\n"
+           "      --spectrum     also analyse the whole input's spectrum, averaged: the JSON\n"
+           "                     gains \"spectrum\" (peak frequency, fundamental, THD, THD+N, SNR\n"
+           "                     and SINAD of each channel), and the picture shows the spectrum\n"
+           "      --fft-size N   points per frame, a power of two from 1024 to 65536\n"
+           "                     (default 16384)\n"
+           "      --window NAME  hann, blackman (4-term Blackman-Harris, the default), flattop or\n"
+           "                     rectangular\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n";
 }
 
-RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds) {
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds,
+                       RealFft* fft) {
     RenderResult result;
     std::string& error = result.error;
 
@@ -270,5 +367,55 @@ RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileRe
 
     result.screen = ScreenDrawingArea(screen.picture1);
     result.json = ReadoutsJson(*s, panel);
+    if (!options.spectrum) return result;
+
+    if (fft == nullptr) {
+        error = "the spectrum needs a transform";
+        return result;
+    }
+    SpectrumRun run(*fft);
+    if (!run.Configure(options)) {
+        error = "cannot prepare a transform of " + std::to_string(options.fftSize) + " points";
+        return result;
+    }
+    if (displayFile) {
+        run.Feed(display.values.data(), display.values.size() & ~size_t{1});
+    } else {
+        // The whole file from the start (or --at), a stretch at a time.
+        constexpr int64_t kChunkFrames = 1 << 18;
+        int64_t at = RoundTo<int64_t>(options.atSeconds.value_or(0.0) * kSoundFileRate);
+        for (;;) {
+            const SoundFileFrames chunk = sounds.Read(options.input, at, kChunkFrames);
+            if (!chunk.ok()) {
+                error = "cannot load " + Quoted(options.input) + ": " + chunk.error;
+                return result;
+            }
+            run.Feed(chunk.samples.data(), chunk.samples.size());
+            at += chunk.frames();
+            if (chunk.frames() < kChunkFrames) break;
+        }
+    }
+    const SpectrumSettings& settings = run.channels[0].settings();
+    const int64_t frames = run.channels[0].frames();
+    if (frames == 0) {
+        error = Quoted(options.input) + " is shorter than one frame of " +
+                std::to_string(settings.size) + " points";
+        return result;
+    }
+    std::string j = "  \"spectrum\": {\"fft_size\": " + std::to_string(settings.size) +
+                    ", \"window\": " + JsonString(std::string(WindowName(settings.window))) +
+                    ", \"frames\": " + std::to_string(frames) + ",\n";
+    const char* names[] = {"left", "right"};
+    for (int c = 0; c < 2; ++c) {
+        result.spectrum[c] = run.channels[c].power();
+        const SpectrumReadouts r = MeasureSpectrum(result.spectrum[c], settings);
+        j += std::string("    \"") + names[c] + "\": " + ChannelJson(r, run.overload[c]) +
+             (c == 0 ? ",\n" : "\n");
+    }
+    j += "  }\n";
+    result.spectrumSettings = settings;
+    // Into the read-outs' object, as its last member.
+    const size_t close = result.json.rfind("\n}");
+    result.json = result.json.substr(0, close) + ",\n" + j + "}\n";
     return result;
 }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Spectrum.h"
+#include "analysis/SpectrumWindow.h"
 #include "core/Image.h"
 #include "engine/Sweep.h"
+#include "platform/Fft.h"
 #include "platform/SoundFileReader.h"
 
 inline constexpr const char* kRenderProgram = "qm7104-render";
@@ -28,6 +31,11 @@ struct RenderOptions {
     bool autorange = true;
     std::string png;
     std::optional<std::string> json;  // "-" for standard output
+    // The spectrum of the whole input, averaged, into the JSON; the picture shows it instead of
+    // the screen.
+    bool spectrum = false;
+    size_t fftSize = 16384;
+    SpectrumWindow window = SpectrumWindow::BlackmanHarris;
 };
 
 enum class RenderAction { Run, Help, Version };
@@ -48,10 +56,14 @@ struct RenderResult {
     std::string json;   // the read-outs
     std::string error;  // one line, for the user; empty on success
     std::string note;   // one line the user should know of a picture that was drawn, or empty
+    // With the spectrum: its settings and each channel's averaged power per bin.
+    SpectrumSettings spectrumSettings;
+    std::vector<double> spectrum[2];
 };
 
 // Starts the instrument on screen (defaults with the grid on, or the settings file named), fills
 // the sample buffer from the input as a load or a capture would, lets autorange settle unless
 // told not to, and runs the sweep the number of times asked. Nothing outside the screen is
-// touched, and no settings file is written.
-RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds);
+// touched, and no settings file is written. The spectrum needs the transform.
+RenderResult RunRender(const RenderOptions& options, Screen& screen, SoundFileReader& sounds,
+                       RealFft* fft = nullptr);

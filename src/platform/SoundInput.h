@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/InputRing.h"
+
 // The capture format: 16-bit PCM, 2 channels, 44100 frames per second.
 struct WaveFormat {
     int16_t formatTag = 1;  // PCM
@@ -57,4 +59,8 @@ class SoundInput {
 
     // Called on the device's thread each time the queued buffer becomes done.
     virtual void setDoneHandler(std::function<void()> handler) = 0;
+
+    // Every frame a device opened from now on delivers also goes into this ring, queued buffer or
+    // not (the analysers read the continuous input there). The ring must outlive the input.
+    virtual void setContinuousRing(InputRing* ring) { (void)ring; }
 };

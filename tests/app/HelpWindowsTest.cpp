@@ -119,7 +119,10 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     ASSERT_EQ(list->count(), int(HelpTopics().size()));
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
+    EXPECT_EQ(list->item(4)->text(), " Measurements and Remote Control");
+    EXPECT_EQ(list->item(5)->text(), " Spectrum Analyzer");
     EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
+    EXPECT_EQ(list->item(7)->text(), " Network Analyzer");
     EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(Text().startsWith("Welcome to the QM-7104")) << Text().left(80).toStdString();

@@ -48,12 +48,14 @@ TEST_F(InstalledTree, HoldsProgramsTopicsEntryIconsDescriptionAndManPages) {
     for (const QString& file :
          {QString("bin/qm7104"), QString("share/qm7104/help/Welcome.rtf"),
           QString("share/qm7104/help/OpHelp.rtf"), QString("share/qm7104/help/InterfaceHelp.rtf"),
-          QString("share/qm7104/help/LogHelp.rtf"), QString("share/qm7104/help/GeneratorHelp.rtf"),
+          QString("share/qm7104/help/LogHelp.rtf"), QString("share/qm7104/help/SpectrumHelp.rtf"),
+          QString("share/qm7104/help/GeneratorHelp.rtf"),
           "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
           "share/icons/hicolor/scalable/apps/" + id + ".svg",
           "share/icons/hicolor/48x48/apps/" + id + ".png",
           "share/icons/hicolor/128x128/apps/" + id + ".png", QString("share/man/man1/qm7104.1"),
-          QString("bin/qm7104-render"), QString("share/man/man1/qm7104-render.1")})
+          QString("bin/qm7104-render"), QString("share/man/man1/qm7104-render.1"),
+          QString("share/doc/qm7104/copyright")})
         EXPECT_TRUE(QFile::exists(Path(file))) << file.toStdString();
     EXPECT_TRUE(QFileInfo(Path("bin/qm7104")).isExecutable());
     EXPECT_TRUE(QFileInfo(Path("bin/qm7104-render")).isExecutable());

@@ -85,7 +85,8 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     QStringList entries;
     for (const QAction* a : menu->actions()) entries << a->text() + " " + a->shortcut().toString();
     EXPECT_EQ(entries,
-              (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Signal generator Ctrl+G",
+              (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Spectrum analyzer Ctrl+F",
+                           "Signal generator Ctrl+G",
                            "Network analyzer Ctrl+B", "Measurements Ctrl+M", " ",
                            "Remote control (SCPI on port 5025) "}));
 }
@@ -121,7 +122,8 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
     EXPECT_EQ(m.WindowNames(),
-              (std::vector<std::string>{"LOGGer", "GUIDe", "GENerator", "BODE", "MEASurement"}));
+              (std::vector<std::string>{"LOGGer", "GUIDe", "SPECtrum", "GENerator", "BODE",
+                                        "MEASurement"}));
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));
@@ -133,7 +135,7 @@ TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNot
     EXPECT_NE(m.window("BODE")->findChild<QWidget*>("bodePlot"), nullptr);
     EXPECT_TRUE(m.CloseWindow("BODE"));
 
-    EXPECT_FALSE(m.OpenWindow("SPECtrum"));
+    EXPECT_FALSE(m.OpenWindow("NOTHing"));
     EXPECT_FALSE(m.CloseWindow("LOG"));
     EXPECT_FALSE(m.IsWindowOpen("nothing"));
     EXPECT_FALSE(window->loggerPanel().isVisible());

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include <cstdlib>
 #include <set>
@@ -173,6 +174,72 @@ TEST_F(RenderCliTest, SettingsAndSweepsChangeWhatIsShown) {
     EXPECT_FALSE(QImage(File("odf.png")).isNull());
 }
 
+// The spectrum of a sox-made 997 Hz sine at -6 dBFS with harmonics at -40 and -60 dB: the
+// read-outs of the whole file, and the spectrum's picture in the trace colours.
+TEST_F(RenderCliTest, SpectrumOfAWholeFileReadsItsHarmonics) {
+    const QString mix = File("harmonics.wav");
+    int n = 1;
+    for (const char* hz : {"997", "1994", "2991"})
+        Sox("-n -r 44100 -b 16 -c 2 " + File(QString("h%1.wav").arg(n++)) + " synth 3 sine " + hz +
+            " vol 0.5");
+    Sox("-m -v 1 " + File("h1.wav") + " -v 0.01 " + File("h2.wav") + " -v 0.001 " + File("h3.wav") +
+        " " + mix);
+    const Finished run = Render(
+        {mix, "--spectrum", "--fft-size", "65536", "--json", File("s.json"), "-o", File("s.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject j = JsonFile(File("s.json"));
+    EXPECT_TRUE(j.contains("frequency"));  // the scope's read-outs are still there
+    const QJsonObject spectrum = j["spectrum"].toObject();
+    EXPECT_EQ(spectrum["fft_size"].toInt(), 65536);
+    EXPECT_EQ(spectrum["window"].toString(), "blackman");
+    EXPECT_EQ(spectrum["frames"].toInt(), 3);  // 3 s = 132300 frames: frames start every 32768
+    for (const char* side : {"left", "right"}) {
+        const QJsonObject c = spectrum[side].toObject();
+        EXPECT_NEAR(c["peak_hz"].toDouble(), 997, 0.01) << side;
+        EXPECT_NEAR(c["fundamental_dbfs"].toDouble(), -6.02, 0.05) << side;
+        EXPECT_NEAR(c["thd_percent"].toDouble(), 1.005, 0.01) << side;
+        EXPECT_NEAR(c["thd_db"].toDouble(), -39.96, 0.1) << side;
+        // Only the harmonics and 16-bit rounding besides the fundamental.
+        EXPECT_NEAR(c["thdn_db"].toDouble(), -39.96, 0.1) << side;
+        EXPECT_DOUBLE_EQ(c["sinad_db"].toDouble(), -c["thdn_db"].toDouble()) << side;
+        EXPECT_GT(c["snr_db"].toDouble(), 80) << side;
+        EXPECT_FALSE(c["overload"].toBool()) << side;
+    }
+
+    const QImage png(File("s.png"));
+    ASSERT_EQ(png.size(), QSize(1000, 560));
+    int green = 0, blue = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            QColor c = png.pixelColor(x, y);
+            green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+            blue += c.blue() > 200 && c.green() > 150 && c.red() < 90;
+        }
+    EXPECT_GT(green + blue, 500);
+}
+
+// A sine in sox's white noise: THD+N and SNR within 0.3 dB of their definitions, from the
+// noise file's own power over 20 Hz to 20 kHz.
+TEST_F(RenderCliTest, SpectrumOfASineInNoiseReadsItsSnr) {
+    Sox("-n -r 44100 -b 16 -c 2 " + File("tone.wav") + " synth 4 sine 1234.5 vol 0.5");
+    Sox("-n -r 44100 -b 16 -c 2 " + File("noise.wav") + " synth 4 whitenoise vol 0.05");
+    Sox("-m -v 1 " + File("tone.wav") + " -v 1 " + File("noise.wav") + " " + File("mix.wav"));
+    auto meanSquare = [](const QString& path) {
+        const SoundFileFrames f = ReadSoundFile(path.toStdString(), 0, 44100 * 4);
+        double sum = 0;
+        for (int64_t i = 0; i < f.frames(); ++i) sum += std::pow(f.samples[2 * i] / 32768.0, 2);
+        return f.frames() > 0 ? sum / f.frames() : 0.0;
+    };
+    const double p1 = meanSquare(File("tone.wav"));
+    const double noise = meanSquare(File("noise.wav")) * (20000 - 20) / 22050.0;
+    const Finished run = Render({File("mix.wav"), "--spectrum", "--window", "hann", "--json", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject left = Json(run.out)["spectrum"].toObject()["left"].toObject();
+    EXPECT_NEAR(left["thdn_db"].toDouble(), 10 * std::log10(noise / (p1 + noise)), 0.3);
+    EXPECT_NEAR(left["snr_db"].toDouble(), 10 * std::log10(p1 / noise), 0.3);
+    EXPECT_NEAR(left["peak_hz"].toDouble(), 1234.5, 0.05);
+}
+
 // The rows of a picture that hold a colour.
 std::set<int> RowsOf(const QImage& png, QRgb colour) {
     std::set<int> rows;
@@ -290,6 +357,7 @@ TEST_F(RenderCliTest, MistakesEndWithOneLineAndNoPicture) {
         {{damagedOdf, "-o", png, "--at", "1"}, 1, "--at is for sound files"},
         {{wav, "-o", png, "--sweeps", "many"}, 2, "--sweeps wants a whole number"},
         {{wav}, 2, "no output picture given"},
+        {{wav, "--spectrum", "-o", png, "--fft-size", "65536"}, 1, "shorter than one frame"},
     };
     for (const auto& c : cases) {
         const Finished run = Render(c.args);

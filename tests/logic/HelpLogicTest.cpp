@@ -101,20 +101,22 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 
 TEST(HelpTopics, ListAndFiles) {
     const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 7u);
+    ASSERT_EQ(topics.size(), 8u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
     EXPECT_EQ(topics[3].listText, " Data Logging Help");
     EXPECT_EQ(HelpTopicPath("/x", 3), "/x/LogHelp.rtf");
     // The instruments' topics follow the four of the scope.
-    EXPECT_EQ(topics[4].listText, " Network Analyzer");
-    EXPECT_EQ(HelpTopicPath("/x", 4), "/x/BodeHelp.rtf");
-    EXPECT_EQ(topics[5].listText, " Measurements and Remote Control");
-    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/RemoteHelp.rtf");
+    EXPECT_EQ(topics[4].listText, " Measurements and Remote Control");
+    EXPECT_EQ(HelpTopicPath("/x", 4), "/x/RemoteHelp.rtf");
+    EXPECT_EQ(topics[5].listText, " Spectrum Analyzer");
+    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/SpectrumHelp.rtf");
     EXPECT_EQ(topics[6].listText, " Signal Generator and Built-in Devices");
     EXPECT_EQ(HelpTopicPath("/x", 6), "/x/GeneratorHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 7), "");
+    EXPECT_EQ(topics[7].listText, " Network Analyzer");
+    EXPECT_EQ(HelpTopicPath("/x", 7), "/x/BodeHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", 8), "");
     EXPECT_EQ(HelpTopicPath("/x", -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.
@@ -140,7 +142,7 @@ TEST(HelpTopics, TheShippedTopicsRead) {
     // The test signal is named as the input list names it.
     const std::string interfaces = PlainText(*ReadRtfFile(HelpTopicPath(folder, 2)));
     EXPECT_NE(interfaces.find("QM-7104 test signal"), std::string::npos);
-    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, 5)));
+    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, 4)));
     for (const char* named : {"--remote", ":MEASure:FREQuency?", "0 dBFS", "----", "OVL"})
         EXPECT_NE(remote.find(named), std::string::npos) << named;
 }

@@ -30,6 +30,22 @@ TEST(RenderArguments, AcceptsEveryOptionInEitherForm) {
     EXPECT_EQ(plain.options.sweeps, 1);
 }
 
+TEST(RenderArguments, SpectrumTakesItsSizeAndWindowAndNeedsOnlyAnOutput) {
+    const RenderArguments a = ParseRenderArguments(
+        {"in.wav", "--spectrum", "--fft-size", "65536", "--window=flattop", "--json", "o.json"});
+    ASSERT_EQ(a.error, "");
+    EXPECT_TRUE(a.options.spectrum);
+    EXPECT_EQ(a.options.fftSize, 65536u);
+    EXPECT_EQ(a.options.window, SpectrumWindow::FlatTop);
+    EXPECT_EQ(a.options.png, "");
+
+    const RenderArguments plain = ParseRenderArguments({"in.wav", "--spectrum", "-o", "s.png"});
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(plain.options.fftSize, 16384u);
+    EXPECT_EQ(plain.options.window, SpectrumWindow::BlackmanHarris);
+    EXPECT_FALSE(ParseRenderArguments({"in.wav", "-o", "s.png"}).options.spectrum);
+}
+
 TEST(RenderArguments, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(ParseRenderArguments({"--bogus", "--help"}).action, RenderAction::Help);
     EXPECT_EQ(ParseRenderArguments({"-h"}).action, RenderAction::Help);
@@ -58,6 +74,16 @@ TEST(RenderArguments, MistakesGiveOneLineNamingThem) {
         {{"in.wav", "-o", "p.png", "--sweeps=10001"},
          "--sweeps wants a whole number from 1 to 10000, not '10001'"},
         {{"in.wav", "-o", "p.png", "--json="}, "--json needs a file name, or -"},
+        {{"in.wav", "--spectrum"}, "no output given (-o OUT.png or --json OUT)"},
+        {{"in.wav", "--spectrum=1", "-o", "p.png"}, "--spectrum takes no value"},
+        {{"in.wav", "-o", "p.png", "--fft-size", "4096"}, "--fft-size is for --spectrum"},
+        {{"in.wav", "-o", "p.png", "--window", "hann"}, "--window is for --spectrum"},
+        {{"in.wav", "--spectrum", "-o", "p.png", "--fft-size", "1000"},
+         "--fft-size wants a power of two from 1024 to 65536, not '1000'"},
+        {{"in.wav", "--spectrum", "-o", "p.png", "--fft-size=131072"},
+         "--fft-size wants a power of two from 1024 to 65536, not '131072'"},
+        {{"in.wav", "--spectrum", "-o", "p.png", "--window", "hamming"},
+         "--window wants hann, blackman, flattop or rectangular, not 'hamming'"},
     };
     for (const auto& c : cases) {
         const RenderArguments a = ParseRenderArguments(c.args);

@@ -226,6 +226,38 @@ TEST_F(SystemInputTest, StopReturnsAtOnceWhenTheDriverBlocksForever) {
     EXPECT_EQ(doneCalls, 2);  // only the buffers returned by the resets
 }
 
+// The scope's buffer takes only what comes while it is queued; the continuous ring takes all of
+// it, in order, until the device is closed.
+TEST_F(SystemInputTest, ContinuousRingGetsEveryFrameQueuedOrNot) {
+    InputRing ring(1024);
+    input->setContinuousRing(&ring);
+    system->blockClose = gate;  // the closed device and its buffer stay, as a stuck driver's do
+    WaveInHandle h = Open(1);
+    ASSERT_NE(h, kNoWaveIn);
+    input->start(h);
+    std::vector<int16_t> stream(300);
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<int16_t>(i * 7 - 1000);
+    CaptureBuffer& device = system->lastDevice->buffer;
+    device.write(stream.data(), 100);  // nothing queued: the scope drops it
+    input->addBuffer(h, 2 * 40);       // 40 values
+    device.write(stream.data() + 100, 61);
+    device.write(stream.data() + 161, 139);
+    ASSERT_TRUE(input->isDone(h));
+    std::vector<int16_t> scope(40);
+    ASSERT_EQ(input->takeBuffer(h, scope.data(), scope.size()), 40u);
+    EXPECT_EQ(scope, std::vector<int16_t>(stream.begin() + 100, stream.begin() + 140));
+
+    ASSERT_EQ(ring.written(), 150u);
+    std::vector<int16_t> continuous(300);
+    ASSERT_TRUE(ring.read(0, 150, continuous.data()));
+    EXPECT_EQ(continuous, stream);
+
+    input->reset(h);
+    input->close(h);
+    device.write(stream.data(), 100);  // a closing device writes no more
+    EXPECT_EQ(ring.written(), 150u);
+}
+
 TEST_F(SystemInputTest, DeviceThatDoesNotOpenGivesNoHandle) {
     system->refuseOpen = true;
     EXPECT_EQ(Open(1), kNoWaveIn);

@@ -3,14 +3,20 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QImage>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/SpectrumReadouts.h"
+#include "app/SpectrumPlot.h"
 #include "panel/RenderJob.h"
 #include "platform/Files.h"
+#include "platform/fft/FftwRealFft.h"
 #include "platform/qt/QtImage.h"
 #include "platform/qt/QtSurface.h"
 #include "platform/sound/SoundFile.h"
@@ -50,30 +56,56 @@ int main(int argc, char** argv) {
     const RenderOptions& options = parsed.options;
     // Both outputs are looked at before either is written, and before the work.
     const bool jsonFile = options.json && *options.json != "-";
-    for (const std::string* out : {&options.png, jsonFile ? &*options.json : nullptr}) {
+    for (const std::string* out : {options.png.empty() ? nullptr : &options.png,
+                                   jsonFile ? &*options.json : nullptr}) {
         if (out == nullptr) continue;
         if (const std::string why = CheckSaveTarget(*out); !why.empty())
             return Fail(WriteError(*out, why), kFailure);
+    }
+    // The spectrum's picture has lettering, which needs fonts and so an application object; the
+    // offscreen platform gives both without a display.
+    std::optional<QGuiApplication> fonts;
+    if (options.spectrum && !options.png.empty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its notes about the session (no runtime folder and the like) are not the user's concern.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s: %s\n", kRenderProgram, text.toLocal8Bit().constData());
+        });
+        fonts.emplace(argc, argv);
     }
 
     QtSurface picture1;
     QtSurface picture3;
     Screen screen{picture1, picture3};
     SndfileReader sounds;
-    const RenderResult result = RunRender(options, screen, sounds);
+    FftwRealFft fft;
+    const RenderResult result = RunRender(options, screen, sounds, &fft);
     if (!result.error.empty()) return Fail(result.error, kFailure);
     if (!result.note.empty())
         std::fprintf(stderr, "%s: note: %s\n", kRenderProgram, result.note.c_str());
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!ToQImage(result.screen).save(&buffer, "PNG"))
-        return Fail("cannot encode the picture", kFailure);
-    if (const std::string why =
-            WriteFileAtomically(options.png, std::string_view(png.constData(), png.size()));
-        !why.empty())
-        return Fail(WriteError(options.png, why), kFailure);
+    if (!options.png.empty()) {
+        QImage picture;
+        if (options.spectrum) {
+            const SpectrumReadouts left =
+                MeasureSpectrum(result.spectrum[0], result.spectrumSettings);
+            const SpectrumReadouts right =
+                MeasureSpectrum(result.spectrum[1], result.spectrumSettings);
+            picture = DrawSpectrumPicture(QSize(1000, 560), result.spectrumSettings,
+                                          &result.spectrum[0], &result.spectrum[1], &left, &right);
+        } else {
+            picture = ToQImage(result.screen);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "PNG")) return Fail("cannot encode the picture", kFailure);
+        if (const std::string why =
+                WriteFileAtomically(options.png, std::string_view(png.constData(), png.size()));
+            !why.empty())
+            return Fail(WriteError(options.png, why), kFailure);
+    }
 
     if (options.json) {
         if (*options.json == "-") {

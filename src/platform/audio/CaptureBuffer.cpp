@@ -74,6 +74,9 @@ void CaptureBuffer::write(const int16_t* data, size_t values) {
     // thread, having changed the state, then sees the write in progress and waits for it.
     writing_.store(true);
     bool nowDone = false;
+    // Inside the announced write, so once shut down a closing device no longer writes the ring
+    // and the next device is its only writer.
+    if (ring_ && !shutDown_.load()) ring_->write(data, values);
     if (!shutDown_.load() && state_.load() == kQueued) {
         size_t n = std::min(values, wanted_ - filled_);
         std::copy_n(data, n, data_.begin() + static_cast<std::ptrdiff_t>(filled_));

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/InputRing.h"
+
 class CaptureBuffer {
   public:
     using Clock = std::chrono::steady_clock;
@@ -26,6 +28,9 @@ class CaptureBuffer {
 
     // capacity: the most values one buffer may hold.
     CaptureBuffer(size_t capacity, std::function<void()> onDone);
+    // Also hands every write, queued buffer or not, to this ring until shut down. Set before the
+    // device starts writing.
+    void setContinuousRing(InputRing* ring) { ring_ = ring; }
 
     // UI thread.
     void queue(size_t values);
@@ -61,6 +66,7 @@ class CaptureBuffer {
     std::atomic<bool> shutDown_{false};
     std::atomic<bool> writing_{false};
     std::function<void()> onDone_;
+    InputRing* ring_ = nullptr;
 
     // Only for the waits of a writer that runs its own thread (never taken by write()).
     mutable std::mutex waitMutex_;

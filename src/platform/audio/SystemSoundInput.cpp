@@ -107,6 +107,7 @@ WaveInHandle SystemSoundInput::open(int32_t deviceId, const WaveFormat& format) 
     auto buffer = std::make_shared<CaptureBuffer>(kBufferCapacity, [this] {
         if (onDone_) onDone_();
     });
+    buffer->setContinuousRing(ring_);
     std::shared_ptr<InputDevice> device;
     if (entry.kind == InputKind::TestSignal) {
         if (format.channels != 2) return kNoWaveIn;

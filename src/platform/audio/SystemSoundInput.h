@@ -49,6 +49,7 @@ class SystemSoundInput : public SoundInput {
     std::string deviceKey(int32_t deviceId) override;
     // Set it before opening a device.
     void setDoneHandler(std::function<void()> handler) override;
+    void setContinuousRing(InputRing* ring) override { ring_ = ring; }
 
   private:
     bool valid(WaveInHandle h) const { return h != kNoWaveIn && h == handle_; }
@@ -62,6 +63,7 @@ class SystemSoundInput : public SoundInput {
     bool everShown_ = false;
     bool portAudioOpen_ = false;
     std::function<void()> onDone_;
+    InputRing* ring_ = nullptr;
     WaveInHandle handle_ = kNoWaveIn;
     WaveInHandle handlesIssued_ = kNoWaveIn;
     // Shared with a close that may outlive this object: the device writes into the buffer until

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# What the spectrum analyser adds to the program's CPU time. The instrument runs three times under
+# a private X server on the built-in test signal, each time started like a user (Start pressed)
+# and measured over the same stretch: (a) the scope alone, (b) with the spectrum window open at
+# its defaults (16384 points, both channels, a new spectrum 21.5 times a second), (c) the same
+# with its waterfall shown. qm7104.conf opens the window at start-up. Prints each as a percentage
+# of one core and the differences.
+# Usage: bench/cpu-spectrum.sh [seconds per run]. Targets: (b) - (a) at most 1.5 %, (c) - (b) at
+# most 1 %. Not in CI: the figures depend on the machine and its load.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+exe="${QM_EXECUTABLE:-build/qm7104}"
+bash scripts/install-deps.sh imagemagick
+[ -x "$exe" ] || bash scripts/build.sh
+
+# Runs the program with the given qm7104.conf lines and prints its share of one core.
+run() {
+    local work
+    work="$(mktemp -d)"
+    mkdir -p "$work/qm7104"
+    printf '%s\n' "$@" >"$work/qm7104/qm7104.conf"
+    XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+        set -euo pipefail
+        exe=$1 seconds=$2
+        "$exe" & pid=$!
+        trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
+        face=""
+        for _ in $(seq 100); do
+            face=$(xdotool search --name "^QM-7104$" 2>/dev/null | head -1 || true)
+            [ -n "$face" ] && break
+            sleep 0.1
+        done
+        [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
+        xdotool windowmove "$face" 0 0
+        sleep 0.5
+        # Start: the centre of its click area (345, 840, 735, 375 twips; 15 twips to a pixel).
+        xdotool mousemove --window "$face" 47 68 click 1
+        sleep 0.5
+        xdotool mousemove 1590 990
+        lamp=$(import -window root -crop 1x1+79+69 -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)
+        red=$((16#${lamp:1:2})) blue=$((16#${lamp:5:2}))
+        if [ "$red" -lt 192 ] || [ "$blue" -gt 128 ]; then
+            echo "the capture did not start (lamp Text28 reads $lamp, not red)" >&2
+            exit 1
+        fi
+        sleep 2
+        hz=$(getconf CLK_TCK)
+        ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
+        t0=$(ticks); s0=$(date +%s.%N)
+        sleep "$seconds"
+        t1=$(ticks); s1=$(date +%s.%N)
+        awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }"
+    ' _ "$exe" "$seconds"
+    rm -rf "$work"
+}
+
+window="spectrum.geometry = 800,0,1100,700"
+a=$(run "spectrum.open = 0")
+b=$(run "spectrum.open = 1" "$window" "spectrum.waterfall = 0")
+c=$(run "spectrum.open = 1" "$window" "spectrum.waterfall = 1")
+awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
+    printf "scope alone:              %5.2f %% of one core\n", a
+    printf "with the spectrum window: %5.2f %% (+%.2f)\n", b, b - a
+    printf "with its waterfall too:   %5.2f %% (+%.2f)\n", c, c - b
+}'

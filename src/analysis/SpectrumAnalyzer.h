@@ -1,0 +1,59 @@
+#pragma once
+// The spectrum analyser as its window and the remote commands drive it: the live spectra of the
+// continuous input under the window's settings, their read-outs, Freeze, and the level unit (dBV
+// per channel while the level meter's reference is set). The window draws what this returns.
+// apply() may allocate (a new size); update() does not. UI thread.
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/SpectrumPreferences.h"
+#include "analysis/SpectrumReadouts.h"
+#include "analysis/SpectrumStream.h"
+
+class SpectrumAnalyzer {
+  public:
+    SpectrumAnalyzer(const InputRing& ring, RealFft& fft);
+
+    // Takes the settings; the analysis starts afresh when its own settings changed.
+    void apply(const SpectrumPreferences& p);
+    const SpectrumPreferences& preferences() const { return prefs_; }
+    const SpectrumSettings& settings() const { return stream_.settings(); }
+
+    // Frozen, the spectra and read-outs stay as they are and the input goes by unread.
+    void setFrozen(bool frozen) { frozen_ = frozen; }
+    bool frozen() const { return frozen_; }
+    // Averages and peak hold start again.
+    void reset() { stream_.reset(); }
+
+    // Analyses what has come in; true when the spectra and read-outs changed.
+    bool update();
+
+    const std::vector<double>& power(int channel) const { return stream_.channel(channel).power(); }
+    const std::vector<double>& peakHold(int channel) const {
+        return stream_.channel(channel).peakHold();
+    }
+    const SpectrumReadouts& readouts(int channel) const { return readouts_[Index(channel)]; }
+    bool overload(int channel) const { return stream_.overload(channel); }
+    int64_t frames() const { return stream_.channel(0).frames(); }
+
+    // The level meter's reference: refPeakToPeak samples peak to peak is 1 V RMS while `set`.
+    void setReference(bool set, double refLeft, double refRight);
+    bool volts() const { return refSet_; }
+    // dB added to 10 log10(power) for that channel's levels (dBFS, or dBV with a reference).
+    double offsetDb(int channel) const;
+    double levelDb(int channel, double power) const;
+
+    // The channel's spectrum as "frequency,level" lines.
+    std::string csv(int channel) const;
+
+  private:
+    static int Index(int channel) { return channel == 0 ? 0 : 1; }
+
+    SpectrumStream stream_;
+    SpectrumPreferences prefs_;
+    SpectrumReadouts readouts_[2];
+    bool frozen_ = false;
+    bool refSet_ = false;
+    double ref_[2] = {1, 1};
+};

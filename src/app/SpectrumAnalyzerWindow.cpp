@@ -1,0 +1,518 @@
+#include "app/SpectrumAnalyzerWindow.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "analysis/SpectrumDisplay.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr size_t kSizes[] = {1024, 2048, 4096, 8192, 16384, 32768, 65536};
+constexpr SpectrumWindow kWindows[] = {SpectrumWindow::BlackmanHarris, SpectrumWindow::Hann,
+                                       SpectrumWindow::FlatTop, SpectrumWindow::Rectangular};
+const char* const kWindowCaptions[] = {"Blackman-Harris", "Hann", "Flat top", "Rectangular"};
+constexpr SpectrumAveraging kAveragings[] = {SpectrumAveraging::Off, SpectrumAveraging::Exponential,
+                                             SpectrumAveraging::Linear};
+constexpr SpectrumChannels kChannels[] = {SpectrumChannels::Both, SpectrumChannels::Left,
+                                          SpectrumChannels::Right};
+
+bool Shows(SpectrumChannels shown, int channel) {
+    return shown == SpectrumChannels::Both || (shown == SpectrumChannels::Left) == (channel == 0);
+}
+
+template <typename T, size_t N>
+int IndexOf(const T (&table)[N], T value) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i] == value) return static_cast<int>(i);
+    return 0;
+}
+
+// "----" for a figure that cannot be made.
+QString Figure(bool valid, double v, int decimals) {
+    return valid && std::isfinite(v) ? QString::number(v, 'f', decimals) : QString("----");
+}
+
+}  // namespace
+
+// The plot: background, traces, markers and the cursor's read-out. Repainted after each update.
+class SpectrumPlotView : public QWidget {
+  public:
+    explicit SpectrumPlotView(SpectrumAnalyzer& analyzer, QWidget* parent)
+        : QWidget(parent), analyzer_(analyzer) {
+        setObjectName("spectrumPlot");
+        setMouseTracking(true);
+        setMinimumSize(480, 260);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    const SpectrumPlot& plot() const { return plot_; }
+    const QString& cursorText() const { return cursorText_; }
+    void Layout() {
+        const SpectrumPreferences& p = analyzer_.preferences();
+        SpectrumPlot::Style style{p.logarithmic, p.topDb, p.rangeDb,
+                                  analyzer_.volts() ? "dBV" : "dBFS"};
+        plot_.setup(size(), style, analyzer_.settings());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        Layout();
+        QPainter p(this);
+        p.drawImage(0, 0, plot_.background());
+        const SpectrumPreferences& prefs = analyzer_.preferences();
+        int first = -1;
+        for (int c = 0; c < 2; ++c) {
+            if (!Shows(prefs.channels, c)) continue;
+            QColor color = SpectrumTraceColor(c);
+            if (prefs.peakHold)
+                plot_.drawTrace(p, 2 + c, analyzer_.peakHold(c), analyzer_.offsetDb(c),
+                                color.darker(220));
+            plot_.drawTrace(p, c, analyzer_.power(c), analyzer_.offsetDb(c), color);
+            if (first < 0) first = c;
+        }
+        if (prefs.markers && first >= 0)
+            plot_.drawMarkers(p, first, analyzer_.readouts(first), QColor(255, 255, 255));
+        DrawCursor(p, first);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        cursorX_ = e->position().x();
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        cursorX_ = -1;
+        cursorText_.clear();
+        update();
+    }
+
+  private:
+    void DrawCursor(QPainter& p, int first) {
+        int column = cursorX_ >= 0 ? plot_.ColumnAt(cursorX_) : -1;
+        if (column < 0 || first < 0) {
+            cursorText_.clear();
+            return;
+        }
+        const QString unit = plot_.style().unit;
+        double hz = plot_.HzAt(plot_.area().left() + column + 0.5);
+        cursorText_ = hz >= 1000 ? QString::number(hz / 1000, 'f', 3) + " kHz"
+                                 : QString::number(hz, 'f', 1) + " Hz";
+        for (int c = 0; c < 2; ++c) {
+            if (!Shows(analyzer_.preferences().channels, c)) continue;
+            float level = plot_.levels(c)[static_cast<size_t>(column)];
+            cursorText_ += QString("   %1 %2 %3")
+                               .arg(c == 0 ? "L" : "R")
+                               .arg(Figure(level > SpectrumColumns::kFloorDb, level, 1))
+                               .arg(unit);
+        }
+        QRect area = plot_.area();
+        p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DashLine));
+        p.drawLine(QPointF(area.left() + column + 0.5, area.top()),
+                   QPointF(area.left() + column + 0.5, area.bottom()));
+        p.setPen(QColor(230, 230, 230));
+        p.drawText(area.adjusted(0, 4, -6, 0), Qt::AlignRight | Qt::AlignTop, cursorText_);
+    }
+
+    SpectrumAnalyzer& analyzer_;
+    SpectrumPlot plot_;
+    double cursorX_ = -1;
+    QString cursorText_;
+};
+
+// The waterfall: a row every quarter of a second, newest at the top, the strongest level each
+// column showed in that time, in a perceptual colour map over the plot's dB range.
+class WaterfallView : public QWidget {
+  public:
+    static constexpr int kRows = 480;  // two minutes
+    static constexpr int64_t kRowFrames = 44100 / 4;
+
+    WaterfallView(SpectrumAnalyzer& analyzer, const SpectrumPlotView& plot, QWidget* parent)
+        : QWidget(parent), analyzer_(analyzer), plot_(plot) {
+        setObjectName("waterfall");
+        setMinimumHeight(120);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < 256; ++i) {
+            Color c = WaterfallColor(i / 255.0);
+            palette_[static_cast<size_t>(i)] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+    }
+
+    // After an update of the analysis: folds the spectra into the row being gathered.
+    void Add(int64_t frames) {
+        QRect area = plot_.plot().area();
+        SpectrumAxis axis;
+        axis.logarithmic = analyzer_.preferences().logarithmic;
+        axis.columns = area.width();
+        if (image_.width() != area.width() || !(axis.logarithmic == columns_.axis().logarithmic) ||
+            !(settings_ == analyzer_.settings())) {
+            settings_ = analyzer_.settings();
+            columns_.configure(axis, settings_);
+            image_ = QImage(area.width(), kRows, QImage::Format_RGB32);
+            image_.fill(palette_[0]);
+            row_.assign(static_cast<size_t>(area.width()), SpectrumColumns::kFloorDb);
+            scratch_.assign(row_.size(), 0.0f);
+            newest_ = 0;
+            gathered_ = 0;
+        }
+        for (int c = 0; c < 2; ++c) {
+            if (!Shows(analyzer_.preferences().channels, c)) continue;
+            columns_.levels(analyzer_.power(c), analyzer_.offsetDb(c), scratch_.data());
+            for (size_t i = 0; i < row_.size(); ++i) row_[i] = std::max(row_[i], scratch_[i]);
+        }
+        gathered_ += frames;
+        if (gathered_ < kRowFrames) return;
+        gathered_ = 0;
+        newest_ = (newest_ + kRows - 1) % kRows;
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(newest_));
+        const SpectrumPreferences& p = analyzer_.preferences();
+        double bottom = p.topDb - p.rangeDb;
+        for (size_t i = 0; i < row_.size(); ++i) {
+            double t = (row_[i] - bottom) / p.rangeDb;
+            line[i] = palette_[static_cast<size_t>(std::clamp(t, 0.0, 1.0) * 255)];
+            row_[i] = SpectrumColumns::kFloorDb;
+        }
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        if (image_.isNull()) return;
+        QRect area = plot_.plot().area();
+        // Rows newest_ .. kRows - 1, then 0 .. newest_ - 1, from the top down.
+        double scale = static_cast<double>(height()) / kRows;
+        int upper = kRows - newest_;
+        p.drawImage(QRectF(area.left(), 0, area.width(), upper * scale), image_,
+                    QRectF(0, newest_, image_.width(), upper));
+        if (newest_ > 0)
+            p.drawImage(QRectF(area.left(), upper * scale, area.width(), newest_ * scale), image_,
+                        QRectF(0, 0, image_.width(), newest_));
+        p.setPen(QColor(190, 190, 190));
+        p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
+        p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
+    }
+
+  private:
+    SpectrumAnalyzer& analyzer_;
+    const SpectrumPlotView& plot_;
+    SpectrumSettings settings_;
+    SpectrumColumns columns_;
+    QImage image_;
+    std::vector<float> row_;
+    std::vector<float> scratch_;
+    std::array<QRgb, 256> palette_{};
+    int newest_ = 0;
+    int64_t gathered_ = 0;
+};
+
+SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s,
+                                               ConfStore& conf, FileDialog& dialog,
+                                               MessageBox& messages, QWidget* parent)
+    : InstrumentWindow(kName, parent),
+      s_(s),
+      conf_(conf),
+      dialog_(dialog),
+      messages_(messages),
+      analyzer_(input, fft_) {
+    setWindowTitle(tr("QM-7104 Spectrum analyzer"));
+    const std::string prefix = settingsKey() + ".";
+    analyzer_.apply(
+        ReadSpectrumPreferences([&](const std::string& key) { return conf_.Get(prefix + key); }));
+    BuildControls();
+    ShowPreferences();
+    connect(&timer_, &QTimer::timeout, this, &SpectrumAnalyzerWindow::Tick);
+    timer_.start(kTickMilliseconds);
+    sinceReadouts_.start();
+}
+
+SpectrumAnalyzerWindow::~SpectrumAnalyzerWindow() = default;
+
+void SpectrumAnalyzerWindow::BuildControls() {
+    plot_ = new SpectrumPlotView(analyzer_, this);
+    waterfall_ = new WaterfallView(analyzer_, *plot_, this);
+
+    auto* strip = new QVBoxLayout;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const char* names[] = {"Left", "Right"};
+    for (int c = 0; c < 2; ++c) {
+        auto* box = new QGroupBox(tr(names[c]), this);
+        auto* layout = new QVBoxLayout(box);
+        readouts_[c] = new QLabel(box);
+        readouts_[c]->setObjectName(c == 0 ? "leftReadouts" : "rightReadouts");
+        readouts_[c]->setFont(fixed);
+        readouts_[c]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        overload_[c] = new QLabel("OVL", box);
+        overload_[c]->setObjectName(c == 0 ? "leftOverload" : "rightOverload");
+        overload_[c]->setStyleSheet(
+            "QLabel { color: white; background: #c00000; padding: 1px 4px; }");
+        overload_[c]->setVisible(false);
+        overload_[c]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout->addWidget(overload_[c]);
+        layout->addWidget(readouts_[c]);
+        strip->addWidget(box);
+    }
+
+    auto* settings = new QGroupBox(tr("Analysis"), this);
+    auto* form = new QFormLayout(settings);
+    auto combo = [&](const char* name) {
+        auto* box = new QComboBox(settings);
+        box->setObjectName(name);
+        return box;
+    };
+    size_ = combo("size");
+    for (size_t n : kSizes) size_->addItem(QString::number(n));
+    window_ = combo("window");
+    for (const char* caption : kWindowCaptions) window_->addItem(tr(caption));
+    averaging_ = combo("averaging");
+    averaging_->addItems({tr("Off"), tr("Exponential"), tr("Linear")});
+    averages_ = new QSpinBox(settings);
+    averages_->setObjectName("averages");
+    averages_->setRange(1, SpectrumPreferences::kMaxAverages);
+    channels_ = combo("channels");
+    channels_->addItems({tr("Both"), tr("Left"), tr("Right")});
+    topDb_ = new QSpinBox(settings);
+    topDb_->setObjectName("topDb");
+    topDb_->setRange(SpectrumPreferences::kMinTopDb, SpectrumPreferences::kMaxTopDb);
+    topDb_->setSingleStep(10);
+    rangeDb_ = new QSpinBox(settings);
+    rangeDb_->setObjectName("rangeDb");
+    rangeDb_->setRange(SpectrumPreferences::kMinRangeDb, SpectrumPreferences::kMaxRangeDb);
+    rangeDb_->setSingleStep(10);
+    auto check = [&](const QString& text, const char* name) {
+        auto* box = new QCheckBox(text, settings);
+        box->setObjectName(name);
+        return box;
+    };
+    peakHold_ = check(tr("&Peak hold"), "peakHold");
+    logAxis_ = check(tr("Log frequency"), "logAxis");
+    markers_ = check(tr("Harmonic markers"), "markers");
+    waterfallShown_ = check(tr("&Waterfall"), "waterfallShown");
+    form->addRow(tr("Points"), size_);
+    form->addRow(tr("Window"), window_);
+    form->addRow(tr("Average"), averaging_);
+    form->addRow(tr("Over"), averages_);
+    form->addRow(tr("Channels"), channels_);
+    form->addRow(tr("Top dB"), topDb_);
+    form->addRow(tr("Range dB"), rangeDb_);
+    form->addRow(peakHold_);
+    form->addRow(logAxis_);
+    form->addRow(markers_);
+    form->addRow(waterfallShown_);
+    strip->addWidget(settings);
+
+    freeze_ = new QPushButton(tr("&Freeze"), this);
+    freeze_->setObjectName("freeze");
+    freeze_->setCheckable(true);
+    auto* reset = new QPushButton(tr("Reset"), this);
+    reset->setObjectName("reset");
+    reset->setToolTip(tr("Start the averages and the peak hold again"));
+    auto* csv = new QPushButton(tr("Export CSV..."), this);
+    csv->setObjectName("exportCsv");
+    auto* png = new QPushButton(tr("Export PNG..."), this);
+    png->setObjectName("exportPng");
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(freeze_, 0, 0);
+    buttons->addWidget(reset, 0, 1);
+    buttons->addWidget(csv, 1, 0);
+    buttons->addWidget(png, 1, 1);
+    buttons->addWidget(MakeCloseButton(), 2, 1);
+    strip->addLayout(buttons);
+    strip->addStretch(1);
+
+    auto* plots = new QVBoxLayout;
+    plots->addWidget(plot_, 3);
+    plots->addWidget(waterfall_, 2);
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(plots, 1);
+    top->addLayout(strip);
+    resize(1100, 700);
+
+    for (QComboBox* box : {size_, window_, averaging_, channels_})
+        connect(box, &QComboBox::currentIndexChanged, this, &SpectrumAnalyzerWindow::TakeControls);
+    for (QSpinBox* box : {averages_, topDb_, rangeDb_})
+        connect(box, &QSpinBox::valueChanged, this, &SpectrumAnalyzerWindow::TakeControls);
+    for (QCheckBox* box : {peakHold_, logAxis_, markers_, waterfallShown_})
+        connect(box, &QCheckBox::toggled, this, &SpectrumAnalyzerWindow::TakeControls);
+    connect(freeze_, &QPushButton::toggled, this, [this](bool on) { analyzer_.setFrozen(on); });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        analyzer_.reset();
+        plot_->update();
+    });
+    connect(csv, &QPushButton::clicked, this, [this] {
+        if (auto choice = dialog_.save("Export spectrum", {"Comma-separated values (*.csv)"}))
+            ExportCsv(choice->path);
+    });
+    connect(png, &QPushButton::clicked, this, [this] {
+        if (auto choice = dialog_.save("Export spectrum picture", {"PNG picture (*.png)"}))
+            ExportPng(choice->path);
+    });
+}
+
+void SpectrumAnalyzerWindow::ShowPreferences() {
+    showing_ = true;
+    const SpectrumPreferences& p = analyzer_.preferences();
+    size_->setCurrentIndex(IndexOf(kSizes, p.analysis.size));
+    window_->setCurrentIndex(IndexOf(kWindows, p.analysis.window));
+    averaging_->setCurrentIndex(IndexOf(kAveragings, p.analysis.averaging));
+    averages_->setValue(p.analysis.averages);
+    averages_->setEnabled(p.analysis.averaging != SpectrumAveraging::Off);
+    channels_->setCurrentIndex(IndexOf(kChannels, p.channels));
+    topDb_->setValue(p.topDb);
+    rangeDb_->setValue(p.rangeDb);
+    peakHold_->setChecked(p.peakHold);
+    logAxis_->setChecked(p.logarithmic);
+    markers_->setChecked(p.markers);
+    waterfallShown_->setChecked(p.waterfall);
+    waterfall_->setVisible(p.waterfall);
+    showing_ = false;
+    plot_->update();
+}
+
+void SpectrumAnalyzerWindow::TakeControls() {
+    if (showing_) return;
+    SpectrumPreferences p = analyzer_.preferences();
+    p.analysis.size = kSizes[size_->currentIndex()];
+    p.analysis.window = kWindows[window_->currentIndex()];
+    p.analysis.averaging = kAveragings[averaging_->currentIndex()];
+    p.analysis.averages = averages_->value();
+    p.channels = kChannels[channels_->currentIndex()];
+    p.topDb = topDb_->value();
+    p.rangeDb = rangeDb_->value();
+    bool holdChanged = p.peakHold != peakHold_->isChecked();
+    p.peakHold = peakHold_->isChecked();
+    p.logarithmic = logAxis_->isChecked();
+    p.markers = markers_->isChecked();
+    p.waterfall = waterfallShown_->isChecked();
+    setPreferences(p);
+    // Peak hold switched on starts from now.
+    if (holdChanged && p.peakHold) analyzer_.reset();
+}
+
+void SpectrumAnalyzerWindow::setPreferences(const SpectrumPreferences& p) {
+    analyzer_.apply(p);
+    Persist();
+    ShowPreferences();
+}
+
+void SpectrumAnalyzerWindow::Persist() {
+    const std::string prefix = settingsKey() + ".";
+    WriteSpectrumPreferences(
+        analyzer_.preferences(),
+        [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
+}
+
+void SpectrumAnalyzerWindow::Tick() {
+    analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
+    const int64_t before = analyzer_.frames();
+    if (analyzer_.update()) {
+        readoutsDue_ = true;
+        plot_->update();
+        if (waterfall_->isVisible()) {
+            const int64_t hop = static_cast<int64_t>(
+                std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
+            waterfall_->Add((analyzer_.frames() - before) * hop);
+        }
+    }
+    // The texts follow the spectra at a pace they can be read at, the last spectra included.
+    if (readoutsDue_ && sinceReadouts_.elapsed() >= kReadoutMilliseconds) {
+        sinceReadouts_.restart();
+        readoutsDue_ = false;
+        ShowReadouts();
+    }
+}
+
+QString SpectrumAnalyzerWindow::ReadoutText(int channel) const {
+    const SpectrumReadouts& r = analyzer_.readouts(channel);
+    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
+    const auto db = [](double ratio) { return 20 * std::log10(ratio); };
+    const double binHz =
+        analyzer_.settings().sampleRate / static_cast<double>(analyzer_.settings().size);
+    const bool v = r.valid;
+    QString text;
+    text += "Peak   " + Figure(v, r.peakHz, 2) + " Hz\n";
+    text += "Level  " + Figure(v, analyzer_.levelDb(channel, r.fundamental), 2) + " " + unit + "\n";
+    text += "THD    " + Figure(v, 100 * r.thd, 4) + " %\n";
+    text += "       " + Figure(v, db(r.thd), 2) + " dB\n";
+    text += "THD+N  " + Figure(v, db(r.thdn), 2) + " dB\n";
+    text += "       " + Figure(v, 100 * r.thdn, 4) + " %\n";
+    text += "SINAD  " + Figure(v, r.sinadDb, 2) + " dB\n";
+    text += "SNR    " + Figure(v, r.snrDb, 2) + " dB\n";
+    text += "Floor  " +
+            Figure(v && r.noisePerBin > 0, analyzer_.levelDb(channel, r.noisePerBin), 1) + " " +
+            unit + "\n";
+    text += "       per " + QString::number(binHz, 'f', 2) + " Hz bin";
+    return text;
+}
+
+QString SpectrumAnalyzerWindow::CursorText() const {
+    return plot_->cursorText();
+}
+
+double SpectrumAnalyzerWindow::PlotX(double hz) const {
+    return plot_->plot().XOf(hz);
+}
+
+void SpectrumAnalyzerWindow::ShowReadouts() {
+    for (int c = 0; c < 2; ++c) {
+        readouts_[c]->setText(ReadoutText(c));
+        overload_[c]->setVisible(analyzer_.overload(c));
+    }
+}
+
+bool SpectrumAnalyzerWindow::ExportCsv(const std::string& path) {
+    const SpectrumPreferences& p = analyzer_.preferences();
+    const SpectrumSettings& settings = analyzer_.settings();
+    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
+    std::string text;
+    if (p.channels == SpectrumChannels::Both) {
+        // Each channel in its own unit offset (the references may differ).
+        text = "frequency_hz,left_" + unit.toLower().toStdString() + ",right_" +
+               unit.toLower().toStdString() + "\n";
+        std::string left =
+            SpectrumCsv(analyzer_.power(0), nullptr, settings, analyzer_.offsetDb(0));
+        std::string right =
+            SpectrumCsv(analyzer_.power(1), nullptr, settings, analyzer_.offsetDb(1));
+        size_t a = 0, b = 0;
+        while (a < left.size() && b < right.size()) {
+            size_t endA = left.find('\n', a);
+            size_t endB = right.find('\n', b);
+            size_t comma = right.find(',', b);
+            text.append(left, a, endA - a);
+            text.append(right, comma, endB - comma + 1);
+            a = endA + 1;
+            b = endB + 1;
+        }
+    } else {
+        int c = p.channels == SpectrumChannels::Left ? 0 : 1;
+        text = std::string("frequency_hz,") + (c == 0 ? "left_" : "right_") +
+               unit.toLower().toStdString() + "\n" + analyzer_.csv(c);
+    }
+    if (ReplaceFileAtomically(path, text)) return true;
+    messages_.show("The spectrum could not be written to " + path + ".", "Export spectrum",
+                   MessageIcon::Warning);
+    return false;
+}
+
+bool SpectrumAnalyzerWindow::ExportPng(const std::string& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (plot_->grab().toImage().save(&buffer, "PNG") &&
+        ReplaceFileAtomically(path,
+                              std::string_view(png.constData(), static_cast<size_t>(png.size()))))
+        return true;
+    messages_.show("The picture could not be written to " + path + ".", "Export spectrum",
+                   MessageIcon::Warning);
+    return false;
+}

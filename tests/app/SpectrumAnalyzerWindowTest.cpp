@@ -1,0 +1,199 @@
+// The spectrum analyser's window driven as a user drives it, on input written into the continuous
+// ring: its read-outs and units, its settings in qm7104.conf, Freeze, the overload flag, the
+// cursor, the exports, and its place in the face's instrument menu.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Scopeform.h"
+#include "app/SpectrumAnalyzerWindow.h"
+#include "support/FakeFileDialog.h"
+#include "support/FakeMessageBox.h"
+#include "support/FakeSoundInput.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class SpectrumAnalyzerWindowTest : public ::testing::Test {
+  protected:
+    SpectrumAnalyzerWindowTest() { s = std::make_unique<ScopeState>(); }
+
+    // Frames of a sine of that peak (in samples) on the left, silence on the right.
+    void Write(size_t frames, double hz, double peak, int16_t rightValue = 0) {
+        std::vector<int16_t> v(2 * frames);
+        for (size_t i = 0; i < frames; ++i, ++written) {
+            v[2 * i] = static_cast<int16_t>(
+                std::lround(peak * std::sin(2 * kPi * hz * written / 44100.0)));
+            v[2 * i + 1] = rightValue;
+        }
+        ring.write(v.data(), v.size());
+    }
+
+    std::unique_ptr<SpectrumAnalyzerWindow> Open() {
+        auto w = std::make_unique<SpectrumAnalyzerWindow>(ring, *s, conf, dialog, messages);
+        w->show();
+        return w;
+    }
+
+    InputRing ring{1 << 18};
+    uint64_t written = 0;
+    std::unique_ptr<ScopeState> s;
+    ConfStore conf;
+    FakeFileDialog dialog;
+    FakeMessageBox messages;
+};
+
+TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
+    auto w = Open();
+    const double peak = 32768 * std::pow(10, -10 / 20.0);  // -10 dBFS
+    Write(44100, 997.3, peak);
+    w->Tick();
+    QString left = w->ReadoutText(0);
+    EXPECT_TRUE(left.contains("Peak   997.30 Hz")) << left.toStdString();
+    EXPECT_TRUE(left.contains("Level  -10.00 dBFS")) << left.toStdString();
+    // The silent right channel has no tone to measure.
+    EXPECT_TRUE(w->ReadoutText(1).contains("Peak   ---- Hz")) << w->ReadoutText(1).toStdString();
+
+    // The level meter's reference: a sine of 2 x peak samples peak to peak is 1 V RMS.
+    s->refSet = 1;
+    s->refLeft = static_cast<float>(2 * peak);
+    Write(4096, 997.3, peak);
+    w->Tick();
+    left = w->ReadoutText(0);
+    EXPECT_TRUE(left.contains("Level  0.00 dBV") || left.contains("Level  -0.00 dBV"))
+        << left.toStdString();
+}
+
+TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
+    conf.SetString("spectrum.window", "flattop");
+    conf.SetString("spectrum.axis", "linear");
+    conf.SetString("spectrum.size", "bogus");
+    auto w = Open();
+    auto* window = w->findChild<QComboBox*>("window");
+    auto* size = w->findChild<QComboBox*>("size");
+    auto* log = w->findChild<QCheckBox*>("logAxis");
+    ASSERT_TRUE(window && size && log);
+    EXPECT_EQ(window->currentText(), "Flat top");
+    EXPECT_EQ(size->currentText(), "16384");
+    EXPECT_FALSE(log->isChecked());
+
+    size->setCurrentText("4096");
+    log->setChecked(true);
+    EXPECT_EQ(w->analyzer().settings().size, 4096u);
+    EXPECT_EQ(conf.Get("spectrum.size"), "4096");
+    EXPECT_EQ(conf.Get("spectrum.axis"), "log");
+    EXPECT_EQ(conf.Get("spectrum.window"), "flattop");
+    w->findChild<QCheckBox*>("waterfallShown")->setChecked(true);
+    EXPECT_EQ(conf.Get("spectrum.waterfall"), "1");
+    EXPECT_TRUE(w->findChild<QWidget*>("waterfall")->isVisible());
+}
+
+TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
+    auto w = Open();
+    Write(20000, 1000, 8000);
+    w->Tick();
+    ASSERT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    w->findChild<QPushButton*>("freeze")->click();
+    Write(20000, 3000, 8000);
+    w->Tick();
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    w->findChild<QPushButton*>("freeze")->click();
+    Write(20000, 3000, 8000, 32767);  // the right channel at the rail
+    w->Tick();
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   3000.00 Hz")) << w->ReadoutText(0).toStdString();
+    auto* right = w->findChild<QLabel*>("rightOverload");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->isVisible(); }, 2000));
+    EXPECT_FALSE(w->findChild<QLabel*>("leftOverload")->isVisible());
+    // Within range again, the flag goes once the spectra no longer hold the railed samples.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            Write(1024, 3000, 8000, 32766);
+            return !right->isVisible();
+        },
+        3000));
+}
+
+TEST_F(SpectrumAnalyzerWindowTest, CursorReadsTheLevelUnderThePointer) {
+    auto w = Open();
+    // -20 dBFS on the centre of a bin, where the trace's peak reads the tone's level.
+    const double hz = 372 * 44100.0 / 16384;
+    Write(44100, hz, 32768 * 0.1);
+    w->Tick();
+    auto* plot = w->findChild<QWidget*>("spectrumPlot");
+    ASSERT_TRUE(plot);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    plot->repaint();
+    const double x = w->PlotX(hz);
+    // The pointer's move as the window system delivers it to the plot.
+    for (int dx : {0, -1, 1}) {
+        const QPointF at(static_cast<int>(x) + dx + 0.5, plot->height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        plot->repaint();
+        if (w->CursorText().contains("L -20.0 dBFS")) break;
+    }
+    EXPECT_TRUE(w->CursorText().contains("L -20.0 dBFS")) << w->CursorText().toStdString();
+    EXPECT_TRUE(w->CursorText().contains("kHz")) << w->CursorText().toStdString();
+}
+
+TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
+    QTemporaryDir dir;
+    auto w = Open();
+    Write(20000, 1000, 8000);
+    w->Tick();
+    const std::string csv = dir.filePath("s.csv").toStdString();
+    dialog.Choose(csv);
+    w->findChild<QPushButton*>("exportCsv")->click();
+    QFile file(QString::fromStdString(csv));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 16384 / 2 + 1);
+    EXPECT_EQ(lines[0], "frequency_hz,left_dbfs,right_dbfs");
+    EXPECT_EQ(lines[1].split(',').size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("0.000,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines.last().startsWith("22050.000,")) << lines.last().toStdString();
+
+    const std::string png = dir.filePath("s.png").toStdString();
+    dialog.Choose(png);
+    w->findChild<QPushButton*>("exportPng")->click();
+    const QImage picture(QString::fromStdString(png));
+    EXPECT_EQ(picture.size(), w->findChild<QWidget*>("spectrumPlot")->size());
+
+    // A place that cannot be written says so.
+    EXPECT_FALSE(w->ExportCsv(dir.filePath("s.png/s.csv").toStdString()));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "Export spectrum");
+}
+
+TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    Scopeform face(std::make_unique<FakeSoundInput>());
+    face.Start();
+    EXPECT_TRUE(face.instruments().OpenWindow("SPEC"));
+    ASSERT_TRUE(face.instruments().IsWindowOpen("SPECtrum"));
+    auto* w = dynamic_cast<SpectrumAnalyzerWindow*>(face.instruments().window("SPECtrum"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "QM-7104 Spectrum analyzer");
+    EXPECT_TRUE(face.instruments().CloseWindow("spectrum"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !face.instruments().IsWindowOpen("SPECtrum"); }, 2000));
+}
+
+}  // namespace
