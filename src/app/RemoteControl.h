@@ -57,6 +57,9 @@ class RemoteControl : public QObject, public RemoteHost {
     // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
     // waiting clients get their answers.
     void OperationEnded();
+    // The spectrum analyser the :SPECtrum rows read.
+    void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
+    SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -89,6 +92,7 @@ class RemoteControl : public QObject, public RemoteHost {
     std::unique_ptr<RemoteServer> server_;
     WindowCatalog* windows_ = nullptr;
     BodeControl* bode_ = nullptr;
+    SpectrumControl* spectrum_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

@@ -10,6 +10,7 @@
 #include "core/ScopeState.h"
 
 class BodeControl;
+class SpectrumControl;
 
 class RemoteHost {
   public:
@@ -53,4 +54,6 @@ class RemoteHost {
 
     // The network analyzer (:BODE:...); null where the program has none.
     virtual BodeControl* Bode() { return nullptr; }
+    // The spectrum analyser (:SPECtrum:...); null where the program has none.
+    virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
 };
