@@ -135,6 +135,11 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  Mirror();
                              }});
     remote_->SetWindows(instruments_.get());
+    remote_->SetBode(&bode_->host());
+    connect(&bode_->host(), &BodeHost::changed, remote_.get(), [this] {
+        if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
+    });
+    remote_->SetSpectrum(spectrum_.get());
     remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
@@ -202,6 +207,7 @@ MeasurementsWindow* Scopeform::measurements() const {
 }
 
 void Scopeform::BuildInstrumentMenu() {
+    spectrum_ = std::make_unique<SpectrumHost>(capture_->continuousInput(), *s_, s_->conf);
     // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
@@ -256,10 +262,8 @@ void Scopeform::BuildInstrumentMenu() {
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
     instruments_->AddInstrument(
-        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"), [this] {
-            return new SpectrumAnalyzerWindow(capture_->continuousInput(), *s_, s_->conf, dlgfile_,
-                                              messages_);
-        });
+        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"),
+        [this] { return new SpectrumAnalyzerWindow(*spectrum_, dlgfile_, messages_); });
     instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
                                 [this] { return new GeneratorWindow(*generator_); });
     instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
@@ -377,6 +381,7 @@ void Scopeform::Start() {
     capture_->ListInputs(false);
     logger_->Startup();
     generator_->LoadConfig();
+    spectrum_->LoadConfig();
     if (text1_) text1_->setFocus();
     Mirror();
     // The instrument windows open at the last Off open again, where they were.

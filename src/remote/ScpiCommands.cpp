@@ -3,9 +3,11 @@
 #include <string>
 
 #include "analysis/Measurements.h"
+#include "remote/BodeCommands.h"
 #include "remote/GeneratorCommands.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
+#include "remote/SpectrumCommands.h"
 
 namespace {
 
@@ -260,6 +262,34 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":DISPlay:DATA?", 0, 1, &DisplayDataQuery},
     {":DISPlay:WINDow:OPEN", 1, 1, &WindowOpen},
     {":DISPlay:WINDow:CLOSe", 1, 1, &WindowClose},
+
+    {":SPECtrum:PEAK:FREQuency?", 0, 1, &SpectrumPeakFrequencyQuery},
+    {":SPECtrum:THD?", 0, 1, &SpectrumThdQuery},
+    {":SPECtrum:THDN?", 0, 1, &SpectrumThdnQuery},
+    {":SPECtrum:SNR?", 0, 1, &SpectrumSnrQuery},
+    {":SPECtrum:SINAD?", 0, 1, &SpectrumSinadQuery},
+    {":SPECtrum:SIZE", 1, 1, &SpectrumSize},
+    {":SPECtrum:SIZE?", 0, 0, &SpectrumSizeQuery},
+    {":SPECtrum:WINDow", 1, 1, &SpectrumWindowCommand},
+    {":SPECtrum:WINDow?", 0, 0, &SpectrumWindowQuery},
+    {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
+    {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
+    {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
+
+    {":BODE:STARt", 1, 1, &BodeStart},
+    {":BODE:STARt?", 0, 0, &BodeStartQuery},
+    {":BODE:STOP", 1, 1, &BodeStop},
+    {":BODE:STOP?", 0, 0, &BodeStopQuery},
+    {":BODE:POINts", 1, 1, &BodePoints},
+    {":BODE:POINts?", 0, 0, &BodePointsQuery},
+    {":BODE:LEVel", 1, 1, &BodeLevel},
+    {":BODE:LEVel?", 0, 0, &BodeLevelQuery},
+    {":BODE:MODE", 1, 1, &BodeModeCommand},
+    {":BODE:MODE?", 0, 0, &BodeModeQuery},
+    {":BODE:RUN", 0, 0, &BodeRun},
+    {":BODE:STATe?", 0, 0, &BodeStateQuery},
+    {":BODE:ABORt", 0, 0, &BodeAbort},
+    {":BODE:DATA?", 0, 0, &BodeDataQuery},
 
     // The signal generator: SOURce1 is the left channel, SOURce2 the right.
     {":SOURce#:FUNCtion", 1, 1, &SourceFunction},
