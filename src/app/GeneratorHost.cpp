@@ -63,6 +63,12 @@ std::optional<std::string> GeneratorHost::SetDevice(const std::string& name) {
 }
 
 std::optional<std::string> GeneratorHost::SetOutput(bool on) {
+    if (lent_) {
+        if (on)
+            return "The network analyzer is using the output; play again once its sweep is over.";
+        playAfterLend_ = false;
+        return std::nullopt;
+    }
     if (on == playing_) return std::nullopt;
     if (on) {
         runner_.Start();
@@ -101,4 +107,30 @@ void GeneratorHost::Poll() {
         lastUnderruns_ = underruns;
         emit changed();
     }
+}
+
+std::optional<std::string> GeneratorHost::LendOutput(const std::string& device, OutputRing& ring) {
+    if (lent_) return "The output is in use.";
+    playAfterLend_ = playing_;
+    SetOutput(false);
+    if (!output_->Play(device, ring)) {
+        if (playAfterLend_) SetOutput(true);
+        return "The output \"" + (device.empty() ? std::string("default") : device) +
+               "\" does not open.";
+    }
+    lent_ = true;
+    emit changed();
+    return std::nullopt;
+}
+
+void GeneratorHost::GiveBackOutput() {
+    if (!lent_) return;
+    output_->Stop();
+    lent_ = false;
+    if (playAfterLend_) {
+        if (auto wrong = SetOutput(true))
+            messages_.show(*wrong + " The generator stays silent.", "Signal generator",
+                           MessageIcon::Warning);
+    }
+    emit changed();
 }

@@ -48,6 +48,18 @@ class GeneratorHost : public QObject {
     bool Playing() const { return playing_; }
     uint64_t Underruns() const { return playing_ ? output_->Underruns() : lastUnderruns_; }
 
+    // Lends the generator's output to another instrument (the network analyzer), so that the two
+    // never fight over one device: the generator goes quiet and `ring` plays on `device`.
+    // GiveBackOutput puts the generator back as it was, playing again on its own device if it
+    // played. What is wrong when the device does not open; the generator is then as it was.
+    // While lent, Play is refused and Stop means it stays quiet afterwards.
+    std::optional<std::string> LendOutput(const std::string& device, OutputRing& ring);
+    void GiveBackOutput();
+    bool OutputLent() const { return lent_; }
+    // While lent: the output's underruns, and whether its device went away.
+    uint64_t LentUnderruns() const { return lent_ ? output_->Underruns() : 0; }
+    bool LentLost() const { return lent_ && output_->Lost(); }
+
     // How often a playing output is looked at (tests shorten it).
     void setPollMilliseconds(int ms) { poll_.setInterval(ms); }
 
@@ -65,6 +77,8 @@ class GeneratorHost : public QObject {
     GeneratorRunner runner_;
     GeneratorConfig config_;
     bool playing_ = false;
+    bool lent_ = false;
+    bool playAfterLend_ = false;
     uint64_t lastUnderruns_ = 0;
     QTimer poll_;
 };

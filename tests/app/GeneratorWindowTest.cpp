@@ -126,3 +126,55 @@ TEST_F(GeneratorWindowTest, ClosingTheWindowStopsTheOutput) {
     EXPECT_FALSE(output->playing);
     EXPECT_FALSE(host->Playing());
 }
+
+TEST_F(GeneratorWindowTest, LendsItsOutputAndIsBackAsItWasAfterwards) {
+    OutputRing borrowed;
+    // Playing before: quiet while lent, Play refused meanwhile, playing on its own device after.
+    QTest::mouseClick(Find<QPushButton>("play"), Qt::LeftButton);
+    ASSERT_TRUE(host->Playing());
+    ASSERT_FALSE(host->LendOutput("QM-7104 RC test network", borrowed));
+    EXPECT_TRUE(host->OutputLent());
+    EXPECT_EQ(output->played.back(), "QM-7104 RC test network");
+    EXPECT_EQ(output->ring, &borrowed);
+    EXPECT_FALSE(host->Playing());
+    EXPECT_FALSE(Find<QLabel>("lamp")->property("lit").toBool());
+    QTest::mouseClick(Find<QPushButton>("play"), Qt::LeftButton);
+    EXPECT_EQ(output->ring, &borrowed);
+    EXPECT_TRUE(Find<QLabel>("status")->text().contains("network analyzer"));
+    output->underruns = 2;
+    EXPECT_EQ(host->LentUnderruns(), 2u);
+    // A device chosen meanwhile is where it plays again.
+    auto* device = Find<QComboBox>("device");
+    device->setCurrentIndex(1);
+    emit device->activated(1);
+    EXPECT_EQ(output->ring, &borrowed);
+    host->GiveBackOutput();
+    EXPECT_FALSE(host->OutputLent());
+    EXPECT_TRUE(host->Playing());
+    EXPECT_EQ(output->played.back(), "Speakers");
+    EXPECT_NE(output->ring, &borrowed);
+    EXPECT_TRUE(Find<QLabel>("lamp")->property("lit").toBool());
+
+    // Stopped while lent (its window closed, or the remote control): it stays quiet afterwards.
+    ASSERT_FALSE(host->LendOutput("QM-7104 loopback", borrowed));
+    EXPECT_FALSE(host->SetOutput(false));
+    host->GiveBackOutput();
+    EXPECT_FALSE(host->Playing());
+    EXPECT_FALSE(output->playing);
+
+    // Quiet before: quiet after, the output closed.
+    ASSERT_FALSE(host->LendOutput("QM-7104 loopback", borrowed));
+    EXPECT_TRUE(output->playing);
+    host->GiveBackOutput();
+    EXPECT_FALSE(output->playing);
+    EXPECT_FALSE(host->Playing());
+
+    // A device that does not open is not lent, and nothing stays taken.
+    output->opens = false;
+    EXPECT_TRUE(host->LendOutput("Gone", borrowed));
+    EXPECT_FALSE(host->OutputLent());
+    output->opens = true;
+    QTest::mouseClick(Find<QPushButton>("play"), Qt::LeftButton);
+    EXPECT_TRUE(host->Playing());
+    EXPECT_EQ(output->played.back(), "Speakers");
+}
