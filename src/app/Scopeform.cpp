@@ -376,6 +376,8 @@ void Scopeform::Start() {
     capture_->ListInputs(false);
     logger_->Startup();
     generator_->LoadConfig();
+    // The network analyzer was made before start-up read qm7104.conf.
+    bode_->ReadConf();
     if (text1_) text1_->setFocus();
     Mirror();
     // The instrument windows open at the last Off open again, where they were.
