@@ -25,6 +25,8 @@ class SpectrumAnalyzer {
     bool frozen() const { return frozen_; }
     // Averages and peak hold start again.
     void reset() { stream_.reset(); }
+    // The same, from the input of the last moments, for a reader that looks only now and then.
+    void restartFromRecent() { stream_.restartFromRecent(); }
 
     // Analyses what has come in; true when the spectra and read-outs changed.
     bool update();
@@ -56,4 +58,16 @@ class SpectrumAnalyzer {
     bool frozen_ = false;
     bool refSet_ = false;
     double ref_[2] = {1, 1};
+};
+
+// The program's one analyser as the remote commands reach it, with or without its window.
+class SpectrumControl {
+  public:
+    virtual ~SpectrumControl() = default;
+    // The analyser as it stands, for its settings.
+    virtual SpectrumAnalyzer& analyzer() = 0;
+    // The analyser, brought up to date with the input that has come in.
+    virtual SpectrumAnalyzer& Current() = 0;
+    // Takes new settings: kept in the settings file and shown by an open window.
+    virtual void SetPreferences(const SpectrumPreferences& p) = 0;
 };

@@ -22,6 +22,19 @@ void SpectrumStream::reset() {
     skipped_ = 0;
 }
 
+void SpectrumStream::restartFromRecent() {
+    reset();
+    const uint64_t size = settings().size;
+    const uint64_t written = ring_.written();
+    if (written < size) return;
+    // A quarter of the ring stays clear of the writer, which goes on while the frames are read.
+    const uint64_t clear = ring_.capacity() - ring_.capacity() / 4;
+    const uint64_t safe = clear > size ? clear - size : 0;
+    uint64_t back = std::min<uint64_t>(hop() * (kMaxFramesPerUpdate - 1), written - size);
+    back = std::min(back, safe) / hop() * hop();
+    nextEnd_ = written - back;
+}
+
 size_t SpectrumStream::hop() const {
     return std::min(settings().size / 2, kMaxHop);
 }

@@ -26,6 +26,10 @@ class SpectrumStream {
     const SpectrumSettings& settings() const { return left_.settings(); }
     // Averages and peak hold start again, from the newest input.
     void reset();
+    // The same, but the next update goes back over the input of the last moments (as many frames
+    // as one update takes, those the ring still safely holds), so a reader that looks only now and
+    // then gets a full average at once.
+    void restartFromRecent();
 
     // Analyses the frames that have come due since the last update; returns how many.
     int update();

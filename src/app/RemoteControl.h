@@ -51,6 +51,9 @@ class RemoteControl : public QObject, public RemoteHost {
 
     // The windows that open and close by name (":DISPlay:WINDow:OPEN MEAS").
     void SetWindows(WindowCatalog* windows) { windows_ = windows; }
+    // The spectrum analyser the :SPECtrum rows read.
+    void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
+    SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -82,6 +85,7 @@ class RemoteControl : public QObject, public RemoteHost {
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;
     WindowCatalog* windows_ = nullptr;
+    SpectrumControl* spectrum_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

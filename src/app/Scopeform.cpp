@@ -21,10 +21,10 @@
 #include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
 #include "app/LoggerPanel.h"
-#include "app/SpectrumAnalyzerWindow.h"
 #include "app/MeasurementsWindow.h"
 #include "app/RemoteControl.h"
 #include "app/RemoteServer.h"
+#include "app/SpectrumAnalyzerWindow.h"
 #include "platform/audio/SystemSoundOutput.h"
 
 namespace {
@@ -135,6 +135,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  Mirror();
                              }});
     remote_->SetWindows(instruments_.get());
+    remote_->SetSpectrum(spectrum_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -201,6 +202,7 @@ MeasurementsWindow* Scopeform::measurements() const {
 }
 
 void Scopeform::BuildInstrumentMenu() {
+    spectrum_ = std::make_unique<SpectrumHost>(capture_->continuousInput(), *s_, s_->conf);
     // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
@@ -255,10 +257,8 @@ void Scopeform::BuildInstrumentMenu() {
                              .close = [this] { help_->guide()->close(); },
                              .isOpen = [this] { return help_->guide() != nullptr; }});
     instruments_->AddInstrument(
-        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"), [this] {
-            return new SpectrumAnalyzerWindow(capture_->continuousInput(), *s_, s_->conf, dlgfile_,
-                                              messages_);
-        });
+        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"),
+        [this] { return new SpectrumAnalyzerWindow(*spectrum_, dlgfile_, messages_); });
     instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
                                 [this] { return new GeneratorWindow(*generator_); });
     instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
@@ -376,6 +376,7 @@ void Scopeform::Start() {
     capture_->ListInputs(false);
     logger_->Startup();
     generator_->LoadConfig();
+    spectrum_->LoadConfig();
     // The network analyzer was made before start-up read qm7104.conf.
     bode_->ReadConf();
     if (text1_) text1_->setFocus();

@@ -16,6 +16,7 @@
 #include "app/HelpWindows.h"
 #include "app/InstrumentMenu.h"
 #include "app/RoutedMessageBox.h"
+#include "app/SpectrumHost.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
 #include "engine/Sweep.h"
@@ -153,6 +154,8 @@ class Scopeform : public QWidget, private WindowHost {
     const QEvent* lastKey_ = nullptr;
     QPointer<QObject> lastKeyTarget_;
 
+    // The spectrum analyser, with or without its window (the remote control reads it too).
+    std::unique_ptr<SpectrumHost> spectrum_;
     // The signal generator, with or without its window (the remote control drives it too).
     std::unique_ptr<GeneratorHost> generator_;
     // Before the menu, after the capture: a running sweep hands the capture back as it goes.

@@ -216,27 +216,26 @@ class WaterfallView : public QWidget {
     int64_t gathered_ = 0;
 };
 
-SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s,
-                                               ConfStore& conf, FileDialog& dialog,
+SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& dialog,
                                                MessageBox& messages, QWidget* parent)
     : InstrumentWindow(kName, parent),
-      s_(s),
-      conf_(conf),
+      host_(host),
+      analyzer_(host.analyzer()),
       dialog_(dialog),
-      messages_(messages),
-      analyzer_(input, fft_) {
+      messages_(messages) {
     setWindowTitle(tr("QM-7104 Spectrum analyzer"));
-    const std::string prefix = settingsKey() + ".";
-    analyzer_.apply(
-        ReadSpectrumPreferences([&](const std::string& key) { return conf_.Get(prefix + key); }));
     BuildControls();
     ShowPreferences();
+    // Settings the remote commands change show at once.
+    connect(&host_, &SpectrumHost::changed, this, &SpectrumAnalyzerWindow::ShowPreferences);
     connect(&timer_, &QTimer::timeout, this, &SpectrumAnalyzerWindow::Tick);
     timer_.start(kTickMilliseconds);
     sinceReadouts_.start();
 }
 
-SpectrumAnalyzerWindow::~SpectrumAnalyzerWindow() = default;
+SpectrumAnalyzerWindow::~SpectrumAnalyzerWindow() {
+    analyzer_.setFrozen(false);
+}
 
 void SpectrumAnalyzerWindow::BuildControls() {
     plot_ = new SpectrumPlotView(analyzer_, this);
@@ -400,28 +399,20 @@ void SpectrumAnalyzerWindow::TakeControls() {
 }
 
 void SpectrumAnalyzerWindow::setPreferences(const SpectrumPreferences& p) {
-    analyzer_.apply(p);
-    Persist();
-    ShowPreferences();
-}
-
-void SpectrumAnalyzerWindow::Persist() {
-    const std::string prefix = settingsKey() + ".";
-    WriteSpectrumPreferences(
-        analyzer_.preferences(),
-        [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
+    host_.SetPreferences(p);  // shown again through changed()
 }
 
 void SpectrumAnalyzerWindow::Tick() {
-    analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
     const int64_t before = analyzer_.frames();
-    if (analyzer_.update()) {
+    if (host_.Update()) {
         readoutsDue_ = true;
         plot_->update();
         if (waterfall_->isVisible()) {
             const int64_t hop = static_cast<int64_t>(
                 std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
-            waterfall_->Add((analyzer_.frames() - before) * hop);
+            // A fresh start (after a pause) counts its frames from 0.
+            const int64_t after = analyzer_.frames();
+            waterfall_->Add((after >= before ? after - before : after) * hop);
         }
     }
     // The texts follow the spectra at a pace they can be read at, the last spectra included.

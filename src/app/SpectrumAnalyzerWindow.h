@@ -2,8 +2,8 @@
 // The spectrum and distortion analyser's window: the spectra of either or both channels in the
 // trace colours, read-outs in a side strip, a waterfall of the last two minutes, the cursor's
 // read-out, Freeze, and export of the spectrum as CSV and PNG. Its settings live in qm7104.conf
-// as spectrum.<key>. Wiring only: the analysis is SpectrumAnalyzer's, the drawing SpectrumPlot's.
-// UI thread; it reads the continuous input the capture thread writes.
+// as spectrum.<key>. Wiring only: the analyser is the program's one (SpectrumHost, which the remote
+// commands share), the drawing SpectrumPlot's. UI thread.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,13 +15,10 @@
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "app/InstrumentWindow.h"
+#include "app/SpectrumHost.h"
 #include "app/SpectrumPlot.h"
-#include "core/ConfStore.h"
-#include "core/ScopeState.h"
 #include "platform/FileDialog.h"
-#include "platform/InputRing.h"
 #include "platform/MessageBox.h"
-#include "platform/fft/FftwRealFft.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,14 +37,14 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     // Read-out texts change at most this often, so they can be read.
     static constexpr int kReadoutMilliseconds = 250;
 
-    // Its settings are read from and kept in `conf` (qm7104.conf) as spectrum.<key>.
-    SpectrumAnalyzerWindow(const InputRing& input, const ScopeState& s, ConfStore& conf,
-                           FileDialog& dialog, MessageBox& messages, QWidget* parent = nullptr);
+    // Shows and drives `host`'s analyser; Freeze ends with the window.
+    SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& dialog, MessageBox& messages,
+                           QWidget* parent = nullptr);
     ~SpectrumAnalyzerWindow() override;
 
     SpectrumAnalyzer& analyzer() { return analyzer_; }
     const SpectrumPreferences& preferences() const { return analyzer_.preferences(); }
-    // As if the controls were set so; kept in qm7104.conf.
+    // As if the controls were set so; kept in qm7104.conf by the host.
     void setPreferences(const SpectrumPreferences& p);
     // One look at the input (the timer's work; tests call it).
     void Tick();
@@ -66,14 +63,11 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     void ShowPreferences();
     void TakeControls();
     void ShowReadouts();
-    void Persist();
 
-    const ScopeState& s_;
-    ConfStore& conf_;
+    SpectrumHost& host_;
+    SpectrumAnalyzer& analyzer_;
     FileDialog& dialog_;
     MessageBox& messages_;
-    FftwRealFft fft_;
-    SpectrumAnalyzer analyzer_;
     QTimer timer_;
     QElapsedTimer sinceReadouts_;
     bool showing_ = false;  // controls being set from the settings: no feedback

@@ -9,6 +9,8 @@
 
 #include "core/ScopeState.h"
 
+class SpectrumControl;
+
 class RemoteHost {
   public:
     virtual ~RemoteHost() = default;
@@ -48,4 +50,7 @@ class RemoteHost {
     // The text of a message box the last command would have shown (commands run remotely show
     // none); empty when there is none left. Each one becomes a -240 error.
     virtual std::string TakeMessage() = 0;
+
+    // The spectrum analyser (:SPECtrum:...); null where the program has none.
+    virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
 };

@@ -5,6 +5,7 @@
 #include "analysis/Measurements.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
+#include "remote/SpectrumCommands.h"
 
 namespace {
 
@@ -259,6 +260,19 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":DISPlay:DATA?", 0, 1, &DisplayDataQuery},
     {":DISPlay:WINDow:OPEN", 1, 1, &WindowOpen},
     {":DISPlay:WINDow:CLOSe", 1, 1, &WindowClose},
+
+    {":SPECtrum:PEAK:FREQuency?", 0, 1, &SpectrumPeakFrequencyQuery},
+    {":SPECtrum:THD?", 0, 1, &SpectrumThdQuery},
+    {":SPECtrum:THDN?", 0, 1, &SpectrumThdnQuery},
+    {":SPECtrum:SNR?", 0, 1, &SpectrumSnrQuery},
+    {":SPECtrum:SINAD?", 0, 1, &SpectrumSinadQuery},
+    {":SPECtrum:SIZE", 1, 1, &SpectrumSize},
+    {":SPECtrum:SIZE?", 0, 0, &SpectrumSizeQuery},
+    {":SPECtrum:WINDow", 1, 1, &SpectrumWindowCommand},
+    {":SPECtrum:WINDow?", 0, 0, &SpectrumWindowQuery},
+    {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
+    {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
+    {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
 };
 
 }  // namespace

@@ -102,4 +102,40 @@ TEST(SpectrumStream, AReaderHeldUpSkipsToTheNewestInput) {
     EXPECT_FALSE(stream.configure(settings));
 }
 
+// A reader that looks now and then goes back over the last moments: as many hops as one update
+// takes, no more than the input holds, and never into the quarter of the ring the writer reaches
+// next.
+TEST(SpectrumStream, ARestartGoesBackOverTheRecentInput) {
+    struct Case {
+        size_t size;
+        size_t written;
+        int frames;
+    };
+    const Case cases[] = {
+        {1024, 1000, 0},                  // not a whole frame yet
+        {1024, 1024, 1},                  // just one
+        {1024, 1024 + 512 * 5 + 100, 6},  // all there is, a hop apart, the last at the newest
+        {1024, 100000, SpectrumStream::kMaxFramesPerUpdate},
+        // 65536 frames of ring: 49152 clear of the writer, 32768 of them before a 16384 frame.
+        {16384, 200000, 32768 / 2048 + 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        SpectrumSettings settings;
+        settings.size = c.size;
+        settings.averaging = SpectrumAveraging::Linear;
+        settings.averages = 1000;
+        ASSERT_TRUE(rig.stream.configure(settings));
+        rig.Write(c.written);
+        rig.stream.restartFromRecent();
+        EXPECT_EQ(rig.stream.update(), c.frames) << c.size << " " << c.written;
+        EXPECT_EQ(rig.stream.channel(0).frames(), c.frames);
+        EXPECT_EQ(rig.stream.skipped(), 0u);
+        EXPECT_EQ(rig.stream.update(), 0);  // the last frame ended at the newest input
+        if (c.frames > 0) {
+            EXPECT_NEAR(MeasureSpectrum(rig.stream.channel(1).power(), settings).peakHz, 3000, 0.5);
+        }
+    }
+}
+
 }  // namespace

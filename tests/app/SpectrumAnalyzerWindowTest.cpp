@@ -44,8 +44,14 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
         ring.write(v.data(), v.size());
     }
 
+    // The program's analyser, made with the settings the conf file holds by then.
+    SpectrumHost& Host() {
+        if (!host) host = std::make_unique<SpectrumHost>(ring, *s, conf);
+        return *host;
+    }
+
     std::unique_ptr<SpectrumAnalyzerWindow> Open() {
-        auto w = std::make_unique<SpectrumAnalyzerWindow>(ring, *s, conf, dialog, messages);
+        auto w = std::make_unique<SpectrumAnalyzerWindow>(Host(), dialog, messages);
         w->show();
         return w;
     }
@@ -56,6 +62,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
     ConfStore conf;
     FakeFileDialog dialog;
     FakeMessageBox messages;
+    std::unique_ptr<SpectrumHost> host;
 };
 
 TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
@@ -179,6 +186,39 @@ TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
     EXPECT_FALSE(w->ExportCsv(dir.filePath("s.png/s.csv").toStdString()));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Export spectrum");
+}
+
+// The remote commands' way in: settings they change show in the open window and are kept, and
+// with the window closed a query reads the input's last moments, averaged at once, not the
+// average of what came before the pause.
+TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyserWithOrWithoutTheWindow) {
+    auto w = Open();
+    SpectrumPreferences p = Host().analyzer().preferences();
+    p.analysis.size = 4096;
+    p.analysis.averaging = SpectrumAveraging::Linear;
+    p.analysis.averages = 8;
+    Host().SetPreferences(p);
+    EXPECT_EQ(w->findChild<QComboBox*>("size")->currentText(), "4096");
+    EXPECT_EQ(w->findChild<QComboBox*>("averaging")->currentText(), "Linear");
+    EXPECT_EQ(conf.Get("spectrum.size"), "4096");
+    Write(44100, 1000, 8000);
+    w->Tick();
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    // Freeze is the window's: it ends with the window.
+    w->findChild<QPushButton*>("freeze")->click();
+    ASSERT_TRUE(Host().analyzer().frozen());
+    w.reset();
+    EXPECT_FALSE(Host().analyzer().frozen());
+
+    // A while later, with the window closed, the tone has changed for longer than one update
+    // looks back. Carrying on would add one new frame to the old average; the query reads a
+    // full average of the new tone.
+    QTest::qWait(SpectrumHost::kPauseMilliseconds + 100);
+    Write(3 * 44100, 3000, 8000);
+    const SpectrumAnalyzer& a = Host().Current();
+    EXPECT_GE(a.frames(), 8);
+    EXPECT_NEAR(a.readouts(0).peakHz, 3000, 0.5);
+    EXPECT_NEAR(PowerToDbfs(a.readouts(0).fundamental), 20 * std::log10(8000 / 32768.0), 0.1);
 }
 
 TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {

@@ -82,6 +82,25 @@ check(inst.query(":MEAS:UNIT?") == "FS", "amplitudes in FS without a reference")
 vpp = float(inst.query(":MEAS:VPP? CHAN1"))
 check(abs(vpp - 2 * 3277 / 32768) < 0.01, "the sine is a fifth of full scale peak to peak (%g)" % vpp)
 
+# The spectrum analyser, its window closed: the left sine's peak and its noise (uniform, +-64,
+# 36.3 dB below the sine over 20 Hz - 20 kHz), the right square's odd harmonics (THD 42.9 %).
+inst.write(":SPEC:SIZE 16384;WIND BLAC;AVER 8")
+check(inst.query(":SPEC:SIZE?;WIND?;AVER?") == "16384;BLAC;8", "the spectrum's settings read back")
+deadline = time.monotonic() + 10
+peak = float(inst.query(":SPEC:PEAK:FREQ? CHAN1"))
+while peak > 1e37 and time.monotonic() < deadline:  # until a frame's worth has come in
+    time.sleep(0.1)
+    peak = float(inst.query(":SPEC:PEAK:FREQ? CHAN1"))
+print(":SPEC:PEAK:FREQ? CHAN1 ->", peak)
+check(abs(peak - 1000.0) < 0.05, "the spectrum's peak is the 1 kHz sine")
+snr = float(inst.query(":SPEC:SNR? CHAN1"))
+print(":SPEC:SNR? CHAN1 ->", snr)
+check(abs(snr - 36.3) < 0.5, "the sine's SNR is that of its noise (%g dB)" % snr)
+thd = float(inst.query(":SPEC:THD? CHAN2"))
+print(":SPEC:THD? CHAN2 ->", thd)
+check(abs(thd - 42.9) < 1.0, "the square's THD is that of its odd harmonics (%g %%)" % thd)
+check(inst.query(":SYST:ERR?") == '0,"No error"', "the spectrum's queries queue no error")
+
 # One buffer, then stop: the block and its text form are the same held buffer.
 inst.write(":SINGle")
 check(inst.query("*OPC?") == "1", "*OPC? waits for the single capture")

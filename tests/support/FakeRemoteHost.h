@@ -38,6 +38,7 @@ class FakeRemoteHost : public RemoteHost {
         calls.push_back(std::string(open ? "Open " : "Close ") + std::string(pattern));
         return true;
     }
+    SpectrumControl* SpectrumAnalysis() override { return spectrum; }
     std::string TakeMessage() override {
         if (messages.empty()) return {};
         std::string m = messages.front();
@@ -54,4 +55,5 @@ class FakeRemoteHost : public RemoteHost {
     std::optional<std::string> png = std::string("\x89PNG\r\n\x1a\n", 8);
     std::string runMessage;  // what Run's message box would say
     std::deque<std::string> messages;
+    SpectrumControl* spectrum = nullptr;  // none unless a test hands one in
 };

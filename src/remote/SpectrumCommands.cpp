@@ -1,0 +1,147 @@
+#include "remote/SpectrumCommands.h"
+
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/SpectrumAnalyzer.h"
+#include "remote/RemoteHost.h"
+
+namespace {
+
+constexpr int kChannels = 2;
+
+// In the order of the SCPI names below.
+constexpr std::string_view kWindowNames[] = {"HANN", "BLACkman", "FLATtop", "RECTangular"};
+constexpr SpectrumWindow kWindows[] = {SpectrumWindow::Hann, SpectrumWindow::BlackmanHarris,
+                                       SpectrumWindow::FlatTop, SpectrumWindow::Rectangular};
+
+SpectrumControl* Control(ScpiCall& call) {
+    SpectrumControl* spectrum = call.host.SpectrumAnalysis();
+    if (!spectrum) call.Error(kHardwareError, "the spectrum analyzer is not available");
+    return spectrum;
+}
+
+// A whole number from `least` to `most`; nullopt after queueing the error (-222 out of range).
+std::optional<int> Whole(ScpiCall& call, double least, double most) {
+    const std::optional<double> v = call.Number(0);
+    if (!v) return std::nullopt;
+    if (!(*v >= least && *v <= most) || *v != std::floor(*v)) {
+        call.Error(kDataOutOfRange);
+        return std::nullopt;
+    }
+    return static_cast<int>(*v);
+}
+
+// One read-out of a channel's spectrum; 9.91E37 while there is no fundamental to measure.
+void Readout(ScpiCall& call, double (*figure)(const SpectrumReadouts&)) {
+    const std::optional<int> channel = call.Channel(0, kChannels);
+    if (!channel) return;
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    const SpectrumReadouts& r = spectrum->Current().readouts(*channel - 1);
+    call.ReplyMeasured(r.valid ? std::optional<double>(figure(r)) : std::nullopt);
+}
+
+}  // namespace
+
+void SpectrumPeakFrequencyQuery(ScpiCall& call) {
+    Readout(call, [](const SpectrumReadouts& r) { return r.peakHz; });
+}
+
+void SpectrumThdQuery(ScpiCall& call) {
+    Readout(call, [](const SpectrumReadouts& r) { return 100 * r.thd; });
+}
+
+void SpectrumThdnQuery(ScpiCall& call) {
+    Readout(call, [](const SpectrumReadouts& r) { return 20 * std::log10(r.thdn); });
+}
+
+void SpectrumSnrQuery(ScpiCall& call) {
+    Readout(call, [](const SpectrumReadouts& r) { return r.snrDb; });
+}
+
+void SpectrumSinadQuery(ScpiCall& call) {
+    Readout(call, [](const SpectrumReadouts& r) { return r.sinadDb; });
+}
+
+void SpectrumSize(ScpiCall& call) {
+    const std::optional<int> n =
+        Whole(call, SpectrumSettings::kMinSize, SpectrumSettings::kMaxSize);
+    if (!n) return;
+    if (!ValidSpectrumSize(static_cast<size_t>(*n))) {
+        call.Error(kDataOutOfRange, "the size is a power of two from 1024 to 65536");
+        return;
+    }
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    SpectrumPreferences p = spectrum->analyzer().preferences();
+    p.analysis.size = static_cast<size_t>(*n);
+    spectrum->SetPreferences(p);
+}
+
+void SpectrumSizeQuery(ScpiCall& call) {
+    if (SpectrumControl* spectrum = Control(call))
+        call.Reply(std::to_string(spectrum->analyzer().settings().size));
+}
+
+void SpectrumWindowCommand(ScpiCall& call) {
+    const std::optional<size_t> choice = call.Choice(0, kWindowNames);
+    if (!choice) return;
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    SpectrumPreferences p = spectrum->analyzer().preferences();
+    p.analysis.window = kWindows[*choice];
+    spectrum->SetPreferences(p);
+}
+
+void SpectrumWindowQuery(ScpiCall& call) {
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    for (size_t i = 0; i < std::size(kWindows); ++i)
+        if (kWindows[i] == spectrum->analyzer().settings().window) {
+            // The short form, as SCPI answers a choice.
+            std::string shortForm;
+            for (char c : kWindowNames[i])
+                if (c >= 'A' && c <= 'Z') shortForm += c;
+            call.Reply(shortForm);
+        }
+}
+
+// N frames averaged; 1 is no averaging. A count keeps the kind of average chosen in the window
+// (linear or exponential), exponential when there was none.
+void SpectrumAverage(ScpiCall& call) {
+    const std::optional<int> n = Whole(call, 1, SpectrumPreferences::kMaxAverages);
+    if (!n) return;
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    SpectrumPreferences p = spectrum->analyzer().preferences();
+    if (*n == 1) {
+        p.analysis.averaging = SpectrumAveraging::Off;
+    } else {
+        p.analysis.averages = *n;
+        if (p.analysis.averaging == SpectrumAveraging::Off)
+            p.analysis.averaging = SpectrumAveraging::Exponential;
+    }
+    spectrum->SetPreferences(p);
+}
+
+void SpectrumAverageQuery(ScpiCall& call) {
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    const SpectrumSettings& s = spectrum->analyzer().settings();
+    call.Reply(std::to_string(s.averaging == SpectrumAveraging::Off ? 1 : s.averages));
+}
+
+// "frequency,level" lines, a bin each, in dBFS (dBV with the level meter's reference); an empty
+// block while nothing has been analysed.
+void SpectrumDataQuery(ScpiCall& call) {
+    const std::optional<int> channel = call.Channel(0, kChannels);
+    if (!channel) return;
+    SpectrumControl* spectrum = Control(call);
+    if (!spectrum) return;
+    const SpectrumAnalyzer& analyzer = spectrum->Current();
+    call.ReplyBlock(analyzer.frames() > 0 ? analyzer.csv(*channel - 1) : std::string());
+}
