@@ -318,10 +318,7 @@ void BodeWindow::Status(const QString& text) {
 
 bool BodeWindow::ExportCsv(const std::string& path) {
     const BodeAnalyzer& a = host_.analyzer();
-    const bool ok = ReplaceFileAtomically(path, BodeCsv(a.Points(), a.unwrapped));
-    Status(ok ? "Exported " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    return WriteFile(path, BodeCsv(a.Points(), a.unwrapped), "Exported ");
 }
 
 bool BodeWindow::ExportPng(const std::string& path) {
@@ -329,11 +326,11 @@ bool BodeWindow::ExportPng(const std::string& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    bool ok = image.save(&buffer, "PNG");
-    ok = ok && ReplaceFileAtomically(path, std::string_view(bytes.constData(), bytes.size()));
-    Status(ok ? "Exported " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    if (!image.save(&buffer, "PNG")) {
+        Status("Could not make the picture.");
+        return false;
+    }
+    return WriteFile(path, std::string_view(bytes.constData(), bytes.size()), "Exported ");
 }
 
 bool BodeWindow::SaveSweep(const std::string& path) {
@@ -341,10 +338,20 @@ bool BodeWindow::SaveSweep(const std::string& path) {
     BodeSweepFile file;
     file.settings = a.State() == BodeState::Idle ? a.settings : a.Sweep().Settings();
     file.points = a.Points();
-    const bool ok = ReplaceFileAtomically(path, WriteBodeSweepFile(file));
-    Status(ok ? "Saved " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    return WriteFile(path, WriteBodeSweepFile(file), "Saved ");
+}
+
+bool BodeWindow::WriteFile(const std::string& path, std::string_view bytes, const QString& done) {
+    // A folder the user named that is missing is an error, never made on the quiet; a failed
+    // write leaves any earlier file of that name as it was.
+    const std::string why = WriteFileAtomically(path, bytes);
+    if (why.empty()) {
+        Status(done + QFileInfo(QString::fromStdString(path)).fileName());
+        return true;
+    }
+    Status("Cannot save " + QString::fromStdString(path) + ": " + QString::fromStdString(why) +
+           ". Any earlier file of that name is unchanged.");
+    return false;
 }
 
 bool BodeWindow::LoadSweep(const std::string& path) {

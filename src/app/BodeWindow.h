@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <string>
+#include <string_view>
 
 #include "app/BodeBench.h"
 #include "app/BodeHost.h"
@@ -39,6 +40,8 @@ class BodeWindow : public InstrumentWindow {
     void UpdateMarkers();
     void ShowCursor(std::optional<double> hz);
     void Status(const QString& text);
+    // Writes a file the user chose, saying in the status line how it went.
+    bool WriteFile(const std::string& path, std::string_view bytes, const QString& done);
 
     BodeBench& bench_;
     BodeHost& host_;

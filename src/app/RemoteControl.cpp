@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 
+#include "analysis/BodeAnalyzer.h"
 #include "app/CaptureHost.h"
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
@@ -107,6 +108,10 @@ void RemoteControl::AfterSweep() {
     server_->AfterSweep();
 }
 
+void RemoteControl::OperationEnded() {
+    server_->AfterSweep();
+}
+
 std::string RemoteControl::Version() {
     return QM_VERSION;
 }
@@ -118,6 +123,7 @@ void RemoteControl::Reset() {
 
 bool RemoteControl::OperationsPending() {
     // A capture that ended on its own (a stalled device) finishes what waited for it.
+    if (bode_ && bode_->analyzer().Running()) return true;
     return (singleArmed_ || stopPending_ || runAwaited_) && parts_.capture.Capturing();
 }
 

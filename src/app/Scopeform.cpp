@@ -135,6 +135,10 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  Mirror();
                              }});
     remote_->SetWindows(instruments_.get());
+    remote_->SetBode(&bode_->host());
+    connect(&bode_->host(), &BodeHost::changed, remote_.get(), [this] {
+        if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
+    });
     remote_->SetSpectrum(spectrum_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);

@@ -9,6 +9,7 @@
 
 #include "core/ScopeState.h"
 
+class BodeControl;
 class SpectrumControl;
 
 class RemoteHost {
@@ -51,6 +52,8 @@ class RemoteHost {
     // none); empty when there is none left. Each one becomes a -240 error.
     virtual std::string TakeMessage() = 0;
 
+    // The network analyzer (:BODE:...); null where the program has none.
+    virtual BodeControl* Bode() { return nullptr; }
     // The spectrum analyser (:SPECtrum:...); null where the program has none.
     virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
 };

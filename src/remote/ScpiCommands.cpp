@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/Measurements.h"
+#include "remote/BodeCommands.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
 #include "remote/SpectrumCommands.h"
@@ -273,6 +274,21 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
     {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
     {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
+
+    {":BODE:STARt", 1, 1, &BodeStart},
+    {":BODE:STARt?", 0, 0, &BodeStartQuery},
+    {":BODE:STOP", 1, 1, &BodeStop},
+    {":BODE:STOP?", 0, 0, &BodeStopQuery},
+    {":BODE:POINts", 1, 1, &BodePoints},
+    {":BODE:POINts?", 0, 0, &BodePointsQuery},
+    {":BODE:LEVel", 1, 1, &BodeLevel},
+    {":BODE:LEVel?", 0, 0, &BodeLevelQuery},
+    {":BODE:MODE", 1, 1, &BodeModeCommand},
+    {":BODE:MODE?", 0, 0, &BodeModeQuery},
+    {":BODE:RUN", 0, 0, &BodeRun},
+    {":BODE:STATe?", 0, 0, &BodeStateQuery},
+    {":BODE:ABORt", 0, 0, &BodeAbort},
+    {":BODE:DATA?", 0, 0, &BodeDataQuery},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <numbers>
 
@@ -185,6 +186,25 @@ TEST_F(BodeWindowTest, CancelStopsTheSweepAndRefusedSettingsSaySo) {
     EXPECT_EQ(Find<QLabel>(w, "bodeStatus")->text(), "Cancelled");
     EXPECT_FALSE(card->capturing);
     EXPECT_TRUE(Find<QPushButton>(w, "bodeRun")->isEnabled());
+}
+
+TEST_F(BodeWindowTest, WritersRefuseAMissingFolderAndKeepTheEarlierFile) {
+    BodeWindow w(*bench, dialog);
+    bench->host().analyzer().ShowLoaded({{100, -1, -5, false}, {1000, -3, -45, false}});
+    TempFolder dir;
+    using Writer = bool (BodeWindow::*)(const std::string&);
+    for (Writer write : {&BodeWindow::ExportCsv, &BodeWindow::ExportPng, &BodeWindow::SaveSweep}) {
+        // A folder the user named that is not there is an error; none is made.
+        EXPECT_FALSE((w.*write)(dir.file("gone/sweep")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+        EXPECT_TRUE(Find<QLabel>(w, "bodeStatus")->text().startsWith("Cannot save"));
+        // A folder in the file's place: the write fails and the folder stays as it was.
+        std::filesystem::create_directory(dir.file("taken"));
+        TempFolder::WriteAll(dir.file("taken/keep"), "kept");
+        EXPECT_FALSE((w.*write)(dir.file("taken")));
+        EXPECT_EQ(TempFolder::ReadAll(dir.file("taken/keep")), "kept");
+        EXPECT_EQ(TempFolder::Names(dir.path()).size(), 1u);  // no temporary file left behind
+    }
 }
 
 }  // namespace
