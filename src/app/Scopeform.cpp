@@ -140,6 +140,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
     });
     remote_->SetSpectrum(spectrum_.get());
+    remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
