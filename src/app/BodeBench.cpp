@@ -9,19 +9,30 @@ std::vector<std::string> BorrowedGeneratorOutput::ListOutputs() {
 }
 
 bool BorrowedGeneratorOutput::Play(const std::string& device, OutputRing& ring) {
-    return !generator_.LendOutput(device, ring);
+    Stop();
+    SoundOutput& output = generator_.LendOutput();
+    if (!output.Play(device, ring)) {
+        generator_.GiveBackOutput();
+        return false;
+    }
+    lent_ = &output;
+    return true;
 }
 
 void BorrowedGeneratorOutput::Stop() {
-    generator_.GiveBackOutput();
+    if (!lent_) return;
+    lent_->Stop();
+    lent_ = nullptr;
+    if (auto wrong = generator_.GiveBackOutput(); wrong && complain_)
+        complain_("The generator could not play again after the sweep: " + *wrong);
 }
 
 uint64_t BorrowedGeneratorOutput::Underruns() const {
-    return generator_.LentUnderruns();
+    return lent_ ? lent_->Underruns() : 0;
 }
 
 bool BorrowedGeneratorOutput::Lost() const {
-    return generator_.LentLost();
+    return lent_ && lent_->Lost();
 }
 
 bool BodeSoundOutput::Begin(std::string& error) {

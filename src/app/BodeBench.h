@@ -23,7 +23,11 @@ class GeneratorHost;
 // The generator's output as the analyzer plays on it: lent for a sweep, given back after.
 class BorrowedGeneratorOutput : public SoundOutput {
   public:
-    explicit BorrowedGeneratorOutput(GeneratorHost& generator) : generator_(generator) {}
+    // `complain` hears why the generator did not play again once the output was given back.
+    BorrowedGeneratorOutput(GeneratorHost& generator,
+                            std::function<void(const std::string&)> complain = {})
+        : generator_(generator), complain_(std::move(complain)) {}
+    ~BorrowedGeneratorOutput() override { Stop(); }
     std::vector<std::string> ListOutputs() override;
     bool Play(const std::string& device, OutputRing& ring) override;
     void Stop() override;
@@ -32,6 +36,8 @@ class BorrowedGeneratorOutput : public SoundOutput {
 
   private:
     GeneratorHost& generator_;
+    std::function<void(const std::string&)> complain_;
+    SoundOutput* lent_ = nullptr;  // while a sweep plays
 };
 
 // The output side: a ring of its own that the sweep tops up to a lead, played on one device.

@@ -64,9 +64,10 @@ std::optional<std::string> GeneratorHost::SetDevice(const std::string& name) {
 
 std::optional<std::string> GeneratorHost::SetOutput(bool on) {
     if (lent_) {
-        if (on)
-            return "The network analyzer is using the output; play again once its sweep is over.";
-        playAfterLend_ = false;
+        if (on) return "Another instrument is using the output; try again when it has finished.";
+        // Off while lent holds when the output comes back.
+        resumeAfterLoan_ = false;
+        emit changed();
         return std::nullopt;
     }
     if (on == playing_) return std::nullopt;
@@ -92,6 +93,25 @@ std::optional<std::string> GeneratorHost::SetOutput(bool on) {
     return std::nullopt;
 }
 
+SoundOutput& GeneratorHost::LendOutput() {
+    if (!lent_) {
+        resumeAfterLoan_ = playing_;
+        SetOutput(false);
+        lent_ = true;
+        emit changed();
+    }
+    return *output_;
+}
+
+std::optional<std::string> GeneratorHost::GiveBackOutput() {
+    if (!lent_) return std::nullopt;
+    lent_ = false;
+    const bool resume = resumeAfterLoan_;
+    resumeAfterLoan_ = false;
+    emit changed();
+    return resume ? SetOutput(true) : std::nullopt;
+}
+
 void GeneratorHost::Poll() {
     if (!playing_) return;
     if (output_->Lost()) {
@@ -107,30 +127,4 @@ void GeneratorHost::Poll() {
         lastUnderruns_ = underruns;
         emit changed();
     }
-}
-
-std::optional<std::string> GeneratorHost::LendOutput(const std::string& device, OutputRing& ring) {
-    if (lent_) return "The output is in use.";
-    playAfterLend_ = playing_;
-    SetOutput(false);
-    if (!output_->Play(device, ring)) {
-        if (playAfterLend_) SetOutput(true);
-        return "The output \"" + (device.empty() ? std::string("default") : device) +
-               "\" does not open.";
-    }
-    lent_ = true;
-    emit changed();
-    return std::nullopt;
-}
-
-void GeneratorHost::GiveBackOutput() {
-    if (!lent_) return;
-    output_->Stop();
-    lent_ = false;
-    if (playAfterLend_) {
-        if (auto wrong = SetOutput(true))
-            messages_.show(*wrong + " The generator stays silent.", "Signal generator",
-                           MessageIcon::Warning);
-    }
-    emit changed();
 }

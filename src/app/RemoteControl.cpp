@@ -7,6 +7,7 @@
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
 #include "engine/InputChoice.h"
+#include "generator/GeneratorControl.h"
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
@@ -119,6 +120,8 @@ std::string RemoteControl::Version() {
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
     parts_.panel.ResetToFirstStart();
+    // A known state includes a silent output; its settings stay as the user left them.
+    if (generator_) generator_->SetOutput(false);
 }
 
 bool RemoteControl::OperationsPending() {

@@ -60,6 +60,9 @@ class RemoteControl : public QObject, public RemoteHost {
     // The spectrum analyser the :SPECtrum rows read.
     void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
+    // The signal generator the :SOURce and :OUTPut rows drive; *RST turns its output off.
+    void SetGenerator(GeneratorControl* generator) { generator_ = generator; }
+    GeneratorControl* Generator() override { return generator_; }
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -93,6 +96,7 @@ class RemoteControl : public QObject, public RemoteHost {
     WindowCatalog* windows_ = nullptr;
     BodeControl* bode_ = nullptr;
     SpectrumControl* spectrum_ = nullptr;
+    GeneratorControl* generator_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

@@ -140,6 +140,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
         if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
     });
     remote_->SetSpectrum(spectrum_.get());
+    remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -211,7 +212,11 @@ void Scopeform::BuildInstrumentMenu() {
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
         // The generator's own output, lent for each sweep: one device, one player.
-        std::make_unique<BorrowedGeneratorOutput>(*generator_),
+        std::make_unique<BorrowedGeneratorOutput>(*generator_,
+                                                  [this](const std::string& why) {
+                                                      messages_.show(why, "Signal generator",
+                                                                     MessageIcon::Warning);
+                                                  }),
         // The continuous input the capture thread writes, every frame of it.
         BodeStreamInput::Stream{.written = [this] { return capture_->continuousInput().written(); },
                                 .read =
@@ -410,6 +415,8 @@ void Scopeform::Start() {
     logger_->Startup();
     generator_->LoadConfig();
     spectrum_->LoadConfig();
+    // The network analyzer was made before start-up read qm7104.conf.
+    bode_->ReadConf();
     if (text1_) text1_->setFocus();
     Mirror();
     // The instrument windows open at the last Off open again, where they were.

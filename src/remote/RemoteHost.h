@@ -10,6 +10,7 @@
 #include "core/ScopeState.h"
 
 class BodeControl;
+class GeneratorControl;
 class SpectrumControl;
 
 class RemoteHost {
@@ -56,4 +57,6 @@ class RemoteHost {
     virtual BodeControl* Bode() { return nullptr; }
     // The spectrum analyser (:SPECtrum:...); null where the program has none.
     virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
+    // The signal generator (:SOURce<n>:..., :OUTPut...); null where the program has none.
+    virtual GeneratorControl* Generator() { return nullptr; }
 };
