@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs}"
-seconds="${2:-20}"
+seconds="${2:-30}"
 exe="${QM_EXECUTABLE:-build/qm7104}"
 
 bash scripts/install-deps.sh imagemagick
@@ -24,15 +24,14 @@ mkdir -p "$out" "$config/qm7104"
 # the analyzer sweeps on its own output.
 printf '%s\n' \
     "input = qm7104:rc-test-network" \
-    "spectrum.open = 1" "spectrum.geometry = 800,0,800,560" "spectrum.waterfall = 1" \
-    "bode.open = 1" "bode.geometry = 0,590,1000,470" \
+    "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1" \
+    "bode.open = 1" "bode.geometry = 0,560,1050,640" \
     "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000" \
-    "bode.points = 10" \
-    "measurement.open = 1" "measurement.geometry = 1030,590,360,440" \
+    "bode.points = 10" "measurement.geometry = 1060,0,360,440" \
     >"$config/qm7104/qm7104.conf"
 port=$((20000 + RANDOM % 20000))
 
-XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1600x1080x24" bash -c '
+XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     set -euo pipefail
     exe=$1 out=$2 seconds=$3 port=$4
     "$exe" --remote="$port" & pid=$!
@@ -41,13 +40,12 @@ XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1600x1080x24" bash -c '
     face=""
     for _ in $(seq 100); do face=$(find "^QM-7104$"); [ -n "$face" ] && break; sleep 0.1; done
     [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
-    for title in "Spectrum analyzer" "Network analyzer" "Measurements"; do
+    for title in "Spectrum analyzer" "Network analyzer"; do
         w=""
         for _ in $(seq 50); do w=$(find "$title"); [ -n "$w" ] && break; sleep 0.1; done
         [ -n "$w" ] || { echo "$title did not open" >&2; exit 1; }
     done
     bode=$(find "Network analyzer")
-    measurements=$(find "Measurements")
     xdotool windowmove "$face" 0 0
     # A sweep of the RC test network, then the scope on the test signal.
     python3 - "$port" <<"PY"
@@ -69,6 +67,12 @@ PY
     sleep "$seconds"
     import -window root "$out/bench.png"
     import -window "$bode" "$out/bode.png"
+    # The measurements last, over the spectrum analyzer.
+    python3 -c "import socket,sys; socket.create_connection((\"127.0.0.1\", int(sys.argv[1]))).sendall(b\":DISPlay:WINDow:OPEN MEAS\\n\")" "$port"
+    measurements=""
+    for _ in $(seq 50); do measurements=$(find "Measurements"); [ -n "$measurements" ] && break; sleep 0.1; done
+    [ -n "$measurements" ] || { echo "the measurements did not open" >&2; exit 1; }
+    sleep 1
     import -window "$measurements" "$out/measurements.png"
 ' _ "$exe" "$out" "$seconds" "$port"
 echo "saved $out/bench.png $out/bode.png $out/measurements.png"
