@@ -20,10 +20,10 @@ bash scripts/install-deps.sh imagemagick
 config="$(mktemp -d)"
 trap 'rm -rf "$config"' EXIT
 mkdir -p "$out" "$config/qm7104"
-# Where each window opens, and what it starts with: the face's input is the RC test network, which
-# the analyzer sweeps on its own output.
+# Where each window opens, and what it starts with: the face's input is the test signal, the
+# analyzer's output and input the RC test network.
 printf '%s\n' \
-    "input = qm7104:rc-test-network" \
+    "input = test-signal" "bode.input = qm7104:rc-test-network" \
     "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1" \
     "bode.open = 1" "bode.geometry = 0,560,1050,640" \
     "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000" \
@@ -60,7 +60,6 @@ for _ in range(1200):
     if state != "RUN": break
     time.sleep(0.1)
 if state != "DONE": sys.exit("the sweep ended as " + state + ": " + ask(":SYSTem:ERRor?"))
-send(":INPut:DEVice \"QM-7104 test signal\"")
 send(":RUN")
 print("errors:", ask(":SYSTem:ERRor?"))
 PY

@@ -232,10 +232,10 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     EXPECT_TRUE(Within(10000, [&] { return near1k(spectrumLeft, 1); }))
         << "spectrum: " << spectrumLeft->text().toStdString();
 
-    // The network analyzer on the RC test network: the face's input and the analyzer's output.
-    Press("Label4");  // Stop: the next Start opens the chosen input
-    ASSERT_NO_FATAL_FAILURE(ChooseInput("QM-7104 RC test network"));
+    // The network analyzer on the RC test network, chosen as its output and input in its window
+    // while the scope runs on the loopback: the sweep borrows both and puts them back.
     Choose(Find<QComboBox>(bode, "bodeOutput"), "QM-7104 RC test network");
+    Choose(Find<QComboBox>(bode, "bodeInput"), "QM-7104 RC test network");
     Type(Find<QLineEdit>(bode, "bodeStart"), "100");
     Type(Find<QLineEdit>(bode, "bodeStop"), "10000");
     Type(Find<QLineEdit>(bode, "bodePoints"), "3");
@@ -252,6 +252,15 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     EXPECT_NEAR(at1k->gainDb, -3.01, 0.2);
     EXPECT_NEAR(at1k->phaseDeg, -45, 2);
     EXPECT_NEAR(analyzer.Points().front().gainDb, -0.04, 0.2) << "100 Hz";
+    // Given back: the generator plays the sine into the loopback again, the scope reads it.
+    EXPECT_TRUE(face->generator().Playing());
+    EXPECT_EQ(face->generator().device(), "QM-7104 loopback");
+    EXPECT_EQ(face->state().running, 1);
+    EXPECT_EQ(face->capture().ListInputs().names.at(size_t(face->state().deviceId)),
+              "QM-7104 loopback");
+    measuredFrequency->clear();
+    EXPECT_TRUE(Within(5000, [&] { return near1k(measuredFrequency, 1); }))
+        << "measurements after the sweep: " << measuredFrequency->text().toStdString();
 
     const QString csv = home.filePath("rc.csv");
     AnswerDialog(csv);
@@ -263,12 +272,8 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     EXPECT_EQ(lines.front(), "frequency_hz,gain_db,phase_deg");
     EXPECT_TRUE(lines.at(4).startsWith("1000")) << lines.at(4).toStdString();
 
-    // Start and Stop the scope as a newcomer would before switching off, then Off.
-    Press("Label1");
-    EXPECT_EQ(face->state().running, 1);
-    Press("Label4");
+    Press("Label4");  // Stop
     EXPECT_EQ(face->state().running, 0);
-    EXPECT_TRUE(face->generator().Playing()) << "the sweep handed the generator back";
     Press("Label44");  // Off
     EXPECT_FALSE(face->isVisible());
     face.reset();
@@ -288,13 +293,14 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     EXPECT_EQ(Find<QDoubleSpinBox>(generator, "level1")->value(), -10.0);
     EXPECT_EQ(Find<QComboBox>(spectrum, "window")->currentText(), spectrumWindowChoice);
     EXPECT_EQ(Find<QComboBox>(bode, "bodeOutput")->currentText(), "QM-7104 RC test network");
+    EXPECT_EQ(Find<QComboBox>(bode, "bodeInput")->currentText(), "QM-7104 RC test network");
     EXPECT_EQ(Find<QLineEdit>(bode, "bodePoints")->text(), "3");
     EXPECT_EQ(Find<QLineEdit>(bode, "bodeStart")->text(), "100");
-    // The scope opens the input chosen last.
+    // The scope opens the input chosen in the guide, not the one the sweep borrowed.
     Press("Label1");
     EXPECT_EQ(face->state().running, 1);
     EXPECT_EQ(face->capture().ListInputs().names.at(size_t(face->state().deviceId)),
-              "QM-7104 RC test network");
+              "QM-7104 loopback");
     Press("Label4");
 }
 
