@@ -47,6 +47,7 @@ class BodeWindow : public InstrumentWindow {
     BodeHost& host_;
     FileDialog& dialog_;
     QComboBox* output_ = nullptr;
+    QComboBox* input_ = nullptr;
     BodePlot* plot_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* stop_ = nullptr;
