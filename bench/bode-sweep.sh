@@ -23,7 +23,7 @@ for run in $(seq "$runs"); do
     port=$((20000 + RANDOM % 20000))
     # No sound server: the built-in card alone, whatever the machine runs.
     PULSE_SERVER="unix:$work/no-server" XDG_CONFIG_HOME="$work" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
         set -euo pipefail
         exe=$1 port=$2 run=$3
         "$exe" --remote="$port" & pid=$!

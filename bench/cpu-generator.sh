@@ -32,7 +32,7 @@ pactl info >/dev/null || { echo "the private sound server did not start" >&2; ex
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$work/config"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-XDG_CONFIG_HOME="$work/config" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+XDG_CONFIG_HOME="$work/config" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     set -euo pipefail
     exe=$1 port=$2 seconds=$3 stretches=$4
     "$exe" --remote="$port" & pid=$!

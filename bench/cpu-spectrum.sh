@@ -20,7 +20,7 @@ run() {
     work="$(mktemp -d)"
     mkdir -p "$work/qm7104"
     printf '%s\n' "$@" >"$work/qm7104/qm7104.conf"
-    XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+    XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash -c '
         set -euo pipefail
         exe=$1 seconds=$2
         "$exe" & pid=$!

@@ -31,7 +31,7 @@ printf '%s\n' \
     >"$config/qm7104/qm7104.conf"
 port=$((20000 + RANDOM % 20000))
 
-XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
+XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
     set -euo pipefail
     exe=$1 out=$2 seconds=$3 port=$4
     "$exe" --remote="$port" & pid=$!

@@ -32,7 +32,7 @@ run_on_private_x() {
     local screen=$1 snippet=$2 config status=0
     shift 2
     config="$(mktemp -d)"
-    XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 $screen" bash -c "
+    XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 $screen -noreset" bash -c "
         set -euo pipefail
         $(declare -f find_window shoot)
         exe=\$0

@@ -20,7 +20,7 @@ mkdir -p "$(dirname "$out")" "$config/qm7104"
 printf '%s\n' "spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterfall = 1" \
     >"$config/qm7104/qm7104.conf"
 
-XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     set -euo pipefail
     "$1" & pid=$!
     trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT

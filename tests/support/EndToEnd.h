@@ -31,8 +31,10 @@ class PrivateDisplay {
              ++n, ++tries) {
             const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
             if (QFile::exists(socket) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
+            // Without -noreset the server resets whenever its last client leaves, and a program
+            // that connects during the reset gets no display at all.
             server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"});
+                                   "-nolisten", "tcp", "-noreset"});
             if (!server_.waitForStarted(3000)) return;
             for (int i = 0; i < 50 && !QFile::exists(socket); ++i) QThread::msleep(100);
             if (QFile::exists(socket) && server_.state() == QProcess::Running) {
