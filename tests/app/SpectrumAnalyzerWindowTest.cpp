@@ -221,6 +221,37 @@ TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyserWithOrWithoutTheWin
     EXPECT_NEAR(PowerToDbfs(a.readouts(0).fundamental), 20 * std::log10(8000 / 32768.0), 0.1);
 }
 
+// The plot redraws only what each new spectrum changes; what it shows is what drawing it whole
+// shows, after tones that move, rise, fall and vanish under the markers, with peak hold on.
+TEST_F(SpectrumAnalyzerWindowTest, DrawingOnlyWhatChangedShowsWhatDrawingItWholeShows) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto* plot = w->findChild<QWidget*>("spectrumPlot");
+    ASSERT_TRUE(plot);
+    const struct {
+        double hz;
+        double peak;
+        bool peakHold;
+    } steps[] = {{1000, 8000, false}, {1000, 9000, false}, {3100, 3000, false},
+                 {3100, 0, false},    {440, 20000, true},  {445, 200, true}};
+    for (const auto& step : steps) {
+        SpectrumPreferences p = w->preferences();
+        if (p.peakHold != step.peakHold) {
+            p.peakHold = step.peakHold;
+            w->setPreferences(p);
+        }
+        for (int i = 0; i < 3; ++i) {
+            Write(2048, step.hz, step.peak, static_cast<int16_t>(i * 7));
+            w->Tick();
+            QApplication::processEvents();
+        }
+        const QImage drawnInParts = plot->grab().toImage();
+        w->setPreferences(w->preferences());  // the same settings: the plot drawn whole again
+        const QImage drawnWhole = plot->grab().toImage();
+        EXPECT_TRUE(drawnInParts == drawnWhole) << step.hz << " Hz, peak " << step.peak;
+    }
+}
+
 TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
