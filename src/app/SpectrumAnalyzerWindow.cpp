@@ -69,10 +69,11 @@ class SpectrumPlotView : public QWidget {
     // through the points would cover it). In strips of columns, only the rows between the ends
     // of runs that moved are put back from the background, drawn again and repainted on the
     // screen: a steady tone's line stays, the noise floor's band is redrawn.
-    void UpdateTraces() {
+    // True when it computed the levels of the spectra shown (plot().levels()).
+    bool UpdateTraces() {
         if (Layout() || stale_) {
             Refresh();
-            return;
+            return false;
         }
         ComputeTraces();
         const QRect area = plot_.area();
@@ -114,6 +115,7 @@ class SpectrumPlotView : public QWidget {
         for (int i = 0; i < markerCount_; ++i) Restore(markers_[i]);
         DrawTraces(false);
         if (cursorX_ >= 0) update(area.left(), area.top(), area.width(), 22);
+        return true;
     }
     // The whole plot again, at the next paint (the settings changed).
     void Refresh() {
@@ -327,8 +329,9 @@ class WaterfallView : public QWidget {
         }
     }
 
-    // After an update of the analysis: folds the spectra into the row being gathered.
-    void Add(int64_t frames) {
+    // After an update of the analysis: folds the spectra into the row being gathered, taking
+    // their levels per column from the plot when it has just computed them (`plotLevels`).
+    void Add(int64_t frames, bool plotLevels) {
         QRect area = plot_.plot().area();
         SpectrumAxis axis;
         axis.logarithmic = analyzer_.preferences().logarithmic;
@@ -346,8 +349,12 @@ class WaterfallView : public QWidget {
         }
         for (int c = 0; c < 2; ++c) {
             if (!Shows(analyzer_.preferences().channels, c)) continue;
-            columns_.levels(analyzer_.power(c), analyzer_.offsetDb(c), scratch_.data());
-            for (size_t i = 0; i < row_.size(); ++i) row_[i] = std::max(row_[i], scratch_[i]);
+            const float* level = scratch_.data();
+            if (plotLevels && plot_.plot().levels(c).size() == row_.size())
+                level = plot_.plot().levels(c).data();
+            else
+                columns_.levels(analyzer_.power(c), analyzer_.offsetDb(c), scratch_.data());
+            for (size_t i = 0; i < row_.size(); ++i) row_[i] = std::max(row_[i], level[i]);
         }
         gathered_ += frames;
         if (gathered_ < kRowFrames) return;
@@ -361,15 +368,17 @@ class WaterfallView : public QWidget {
             line[i] = palette_[static_cast<size_t>(std::clamp(t, 0.0, 1.0) * 255)];
             row_[i] = SpectrumColumns::kFloorDb;
         }
-        update();
+        // The picture moves down a row; the labels beside it stay.
+        update(area.left(), 0, area.width(), height());
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        if (image_.isNull()) return;
         QRect area = plot_.plot().area();
+        const bool margins = !QRect(area.left(), 0, area.width(), height()).contains(e->rect());
+        if (margins || image_.isNull()) p.fillRect(rect(), Qt::black);
+        if (image_.isNull()) return;
         // Rows newest_ .. kRows - 1, then 0 .. newest_ - 1, from the top down.
         double scale = static_cast<double>(height()) / kRows;
         int upper = kRows - newest_;
@@ -378,6 +387,7 @@ class WaterfallView : public QWidget {
         if (newest_ > 0)
             p.drawImage(QRectF(area.left(), upper * scale, area.width(), newest_ * scale), image_,
                         QRectF(0, 0, image_.width(), newest_));
+        if (!margins) return;
         p.setPen(QColor(190, 190, 190));
         p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
         p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
@@ -592,13 +602,13 @@ void SpectrumAnalyzerWindow::Tick() {
     const int64_t before = analyzer_.frames();
     if (host_.Update()) {
         readoutsDue_ = true;
-        plot_->UpdateTraces();
+        const bool plotLevels = plot_->UpdateTraces();
         if (waterfall_->isVisible()) {
             const int64_t hop = static_cast<int64_t>(
                 std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
             // A fresh start (after a pause) counts its frames from 0.
             const int64_t after = analyzer_.frames();
-            waterfall_->Add((after >= before ? after - before : after) * hop);
+            waterfall_->Add((after >= before ? after - before : after) * hop, plotLevels);
         }
     }
     // The texts follow the spectra at a pace they can be read at, the last spectra included.
