@@ -376,9 +376,18 @@ class WaterfallView : public QWidget {
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         QRect area = plot_.plot().area();
-        const bool margins = !QRect(area.left(), 0, area.width(), height()).contains(e->rect());
-        if (margins || image_.isNull()) p.fillRect(rect(), Qt::black);
-        if (image_.isNull()) return;
+        // A new row repaints the picture alone; the labels beside it need drawing only when
+        // their margin is part of the paint.
+        if (!QRect(area.left(), 0, area.width(), height()).contains(e->rect())) {
+            p.fillRect(rect(), Qt::black);
+            p.setPen(QColor(190, 190, 190));
+            p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
+            p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
+        }
+        if (image_.isNull()) {
+            p.fillRect(QRect(area.left(), 0, area.width(), height()), Qt::black);
+            return;
+        }
         // Rows newest_ .. kRows - 1, then 0 .. newest_ - 1, from the top down.
         double scale = static_cast<double>(height()) / kRows;
         int upper = kRows - newest_;
@@ -387,10 +396,6 @@ class WaterfallView : public QWidget {
         if (newest_ > 0)
             p.drawImage(QRectF(area.left(), upper * scale, area.width(), newest_ * scale), image_,
                         QRectF(0, 0, image_.width(), newest_));
-        if (!margins) return;
-        p.setPen(QColor(190, 190, 190));
-        p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
-        p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
     }
 
   private:

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -107,7 +108,23 @@ TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
     EXPECT_EQ(conf.Get("spectrum.window"), "flattop");
     w->findChild<QCheckBox*>("waterfallShown")->setChecked(true);
     EXPECT_EQ(conf.Get("spectrum.waterfall"), "1");
-    EXPECT_TRUE(w->findChild<QWidget*>("waterfall")->isVisible());
+    auto* waterfall = w->findChild<QWidget*>("waterfall");
+    EXPECT_TRUE(waterfall->isVisible());
+    // Its time labels beside the picture stay once rows come in (a row repaints the picture).
+    for (int i = 0; i < 8; ++i) {
+        Write(2048, 1000, 8000);
+        w->Tick();
+        QApplication::processEvents();
+    }
+    // What the window shows, from its backing store (grab() would paint it all afresh).
+    const QPoint at = waterfall->mapTo(w.get(), QPoint(0, 0));
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(w->winId(), at.x(), at.y(), 40, 20).toImage();
+    ASSERT_FALSE(shown.isNull());
+    int label = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) label += qGray(shown.pixel(x, y)) > 128;
+    EXPECT_GT(label, 5);
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
@@ -245,9 +262,16 @@ TEST_F(SpectrumAnalyzerWindowTest, DrawingOnlyWhatChangedShowsWhatDrawingItWhole
             w->Tick();
             QApplication::processEvents();
         }
-        const QImage drawnInParts = plot->grab().toImage();
+        // What the window shows, from its backing store: the picture kept between updates
+        // and the parts of the screen repainted from it.
+        const QPoint at = plot->mapTo(w.get(), QPoint(0, 0));
+        const QImage drawnInParts =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(w->winId(), at.x(), at.y(), plot->width(), plot->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         w->setPreferences(w->preferences());  // the same settings: the plot drawn whole again
-        const QImage drawnWhole = plot->grab().toImage();
+        const QImage drawnWhole = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(drawnInParts == drawnWhole) << step.hz << " Hz, peak " << step.peak;
     }
 }
