@@ -4,11 +4,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qm7104)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "QM-7104 developers <qm7104@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound card oscilloscope, level meter and level logger")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound card oscilloscope, spectrum analyzer and signal generator")
 set(CPACK_PACKAGE_DESCRIPTION
-    "QM-7104 turns the sound card into a bench instrument: a two-channel oscilloscope with \
-trigger, filters, cursors and level read-outs, four snapshot memories, waveform files, printout, \
-and a level data logger. A built-in test signal gives a live trace without a sound card.")
+    "QM-7104 turns the sound card into a bench: a two-channel oscilloscope with trigger, \
+filters, cursors and level read-outs, a level data logger, automatic measurements with SCPI \
+remote control, a spectrum and distortion analyzer, a signal generator and a network analyzer. \
+A built-in test signal, loopback and RC test network work without a sound card.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

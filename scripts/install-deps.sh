@@ -18,8 +18,9 @@ packages=(
     pulseaudio pulseaudio-utils poppler-utils
     # The same tests on PipeWire, with its PulseAudio protocol server and a session bus of its own.
     pipewire pipewire-pulse wireplumber dbus-daemon
-    # The installed-tree test checks the menu entry and the software-centre description.
-    desktop-file-utils appstream
+    # The installed-tree test checks the menu entry and the software-centre description, reads
+    # the man pages with groff, and builds and unpacks the Debian package.
+    desktop-file-utils appstream groff-base dpkg-dev file
     # End-to-end tests take pictures of the real windows with import.
     imagemagick
     xvfb xauth x11-utils xdotool sox

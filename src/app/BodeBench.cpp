@@ -2,13 +2,44 @@
 
 #include <algorithm>
 
+#include "app/GeneratorHost.h"
+
+std::vector<std::string> BorrowedGeneratorOutput::ListOutputs() {
+    return generator_.ListOutputs();
+}
+
+bool BorrowedGeneratorOutput::Play(const std::string& device, OutputRing& ring) {
+    Stop();
+    SoundOutput& output = generator_.LendOutput();
+    if (!output.Play(device, ring)) {
+        generator_.GiveBackOutput();
+        return false;
+    }
+    lent_ = &output;
+    return true;
+}
+
+void BorrowedGeneratorOutput::Stop() {
+    if (!lent_) return;
+    lent_->Stop();
+    lent_ = nullptr;
+    if (auto wrong = generator_.GiveBackOutput(); wrong && complain_)
+        complain_("The generator could not play again after the sweep: " + *wrong);
+}
+
+uint64_t BorrowedGeneratorOutput::Underruns() const {
+    return lent_ ? lent_->Underruns() : 0;
+}
+
+bool BorrowedGeneratorOutput::Lost() const {
+    return lent_ && lent_->Lost();
+}
+
 bool BodeSoundOutput::Begin(std::string& error) {
-    if (beforeBegin) beforeBegin();
     ring_.clear();
     if (!output_.Play(device, ring_)) {
         error = "The output \"" + (device.empty() ? std::string("default") : device) +
                 "\" does not open.";
-        if (afterEnd) afterEnd();
         return false;
     }
     playing_ = true;
@@ -21,7 +52,6 @@ void BodeSoundOutput::End() {
     output_.Stop();
     playing_ = false;
     ring_.clear();
-    if (afterEnd) afterEnd();
 }
 
 size_t BodeSoundOutput::Writable() {
@@ -43,19 +73,50 @@ BodeStreamInput::BodeStreamInput(Stream stream, Capture capture)
     scratch_.resize(2 * (BodeSweep::kSearchFrames + BodeSweep::kProbeFrames));
 }
 
+InputListing BodeStreamInput::ListInputs() {
+    if (!capture_.list || !capture_.choose) return {};
+    return capture_.list();
+}
+
 bool BodeStreamInput::Begin(std::string& error) {
     startedCapture_ = false;
+    switched_ = false;
     if (!stream_.written || !stream_.read) {
         error = "The continuous input stream is not available.";
         return false;
     }
+    wasRunning_ = capture_.running();
+    const bool canSwitch = capture_.list && capture_.currentKey && capture_.save &&
+                           capture_.restore && capture_.choose;
+    if (canSwitch && !device.empty() && capture_.currentKey() != device) {
+        // An input that has gone leaves the capture as it is.
+        const std::vector<std::string> keys = capture_.list().keys;
+        if (std::find(keys.begin(), keys.end(), device) == keys.end()) {
+            error = "The input is not there now; choose one in the analyzer's window.";
+            return false;
+        }
+        saved_ = capture_.save();
+        if (wasRunning_) capture_.stop();
+        if (!capture_.choose(device)) {
+            capture_.restore(saved_);
+            if (wasRunning_) capture_.start();
+            error = "The input is not there now; choose one in the analyzer's window.";
+            return false;
+        }
+        switched_ = true;
+    }
     if (!capture_.running()) {
         capture_.start();
         if (!capture_.running()) {
+            if (switched_) {
+                capture_.restore(saved_);
+                if (wasRunning_) capture_.start();
+                switched_ = false;
+            }
             error = "The input does not start.";
             return false;
         }
-        startedCapture_ = true;
+        startedCapture_ = !switched_;
     }
     begun_ = true;
     return true;
@@ -63,7 +124,14 @@ bool BodeStreamInput::Begin(std::string& error) {
 
 void BodeStreamInput::End() {
     begun_ = false;
-    if (startedCapture_ && capture_.running()) capture_.stop();
+    if (switched_) {
+        if (capture_.running()) capture_.stop();
+        capture_.restore(saved_);
+        if (wasRunning_) capture_.start();
+    } else if (startedCapture_ && capture_.running()) {
+        capture_.stop();
+    }
+    switched_ = false;
     startedCapture_ = false;
 }
 
@@ -98,9 +166,11 @@ BodeBench::~BodeBench() {
 void BodeBench::ReadConf() {
     host_->analyzer().ReadConf(conf_);
     if (const auto d = conf_.get("bode.output")) out_.device = *d;
+    if (const auto d = conf_.get("bode.input")) in_.device = *d;
 }
 
 void BodeBench::WriteConf() {
     host_->analyzer().WriteConf(conf_);
     conf_.set("bode.output", out_.device);
+    conf_.set("bode.input", in_.device);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The network analyzer wired to the program: its output plays on a sound output of its own (the
-// device chosen in its window), its input reads the capture's continuous stream, starting the
-// face's capture when it is not running and stopping it again afterwards. Owns the BodeHost.
-// UI thread only.
+// The network analyzer wired to the program: its output plays on the generator's sound output,
+// borrowed for each sweep (one device never has two players), on the device chosen in its
+// window; its input reads the capture's continuous stream, switching the capture to the input
+// chosen in its window and starting it when it is not running, and putting both back as they
+// were afterwards. Owns the BodeHost. UI thread only.
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +14,31 @@
 
 #include "analysis/BodeSweep.h"
 #include "app/BodeHost.h"
+#include "engine/InputChoice.h"
 #include "platform/OutputRing.h"
 #include "platform/SoundOutput.h"
+
+class GeneratorHost;
+
+// The generator's output as the analyzer plays on it: lent for a sweep, given back after.
+class BorrowedGeneratorOutput : public SoundOutput {
+  public:
+    // `complain` hears why the generator did not play again once the output was given back.
+    BorrowedGeneratorOutput(GeneratorHost& generator,
+                            std::function<void(const std::string&)> complain = {})
+        : generator_(generator), complain_(std::move(complain)) {}
+    ~BorrowedGeneratorOutput() override { Stop(); }
+    std::vector<std::string> ListOutputs() override;
+    bool Play(const std::string& device, OutputRing& ring) override;
+    void Stop() override;
+    uint64_t Underruns() const override;
+    bool Lost() const override;
+
+  private:
+    GeneratorHost& generator_;
+    std::function<void(const std::string&)> complain_;
+    SoundOutput* lent_ = nullptr;  // while a sweep plays
+};
 
 // The output side: a ring of its own that the sweep tops up to a lead, played on one device.
 class BodeSoundOutput : public BodeOutput {
@@ -24,8 +49,6 @@ class BodeSoundOutput : public BodeOutput {
     explicit BodeSoundOutput(SoundOutput& output) : output_(output) {}
     // The device Begin opens (empty: the system's default).
     std::string device;
-    // Called before Begin takes the output and after End gives it back (the generator's pause).
-    std::function<void()> beforeBegin, afterEnd;
 
     bool Begin(std::string& error) override;
     void End() override;
@@ -49,11 +72,30 @@ class BodeStreamInput : public BodeInput {
         // Interleaved stereo 16-bit values of frames [from, from + frames); false when not held.
         std::function<bool(uint64_t from, size_t frames, int16_t* dest)> read;
     };
+    // What the capture opens next: put back exactly after the sweep.
+    struct Choice {
+        int32_t deviceId = -1;
+        std::string remembered;
+    };
     struct Capture {
         std::function<bool()> running;
         std::function<void()> start, stop;
+        // The inputs listed afresh (for the window's chooser and to find the chosen one); the
+        // key of the input the capture opens now ("" when none is listed); its choice saved and
+        // put back; and choosing the listed input with this key. Without them the analyzer
+        // reads whatever input the capture has.
+        std::function<InputListing()> list;
+        std::function<std::string()> currentKey;
+        std::function<Choice()> save;
+        std::function<void(const Choice&)> restore;
+        std::function<bool(const std::string& key)> choose;
     };
     BodeStreamInput(Stream stream, Capture capture);
+
+    // The input Begin switches the capture to, by its key in the listing; empty: the capture's own.
+    std::string device;
+    // The inputs the window offers (names and keys); empty when the capture cannot switch.
+    InputListing ListInputs();
 
     bool Begin(std::string& error) override;
     void End() override;
@@ -67,6 +109,10 @@ class BodeStreamInput : public BodeInput {
     std::vector<int16_t> scratch_;
     bool begun_ = false;
     bool startedCapture_ = false;
+    // Begin switched the input: End stops, puts this back, and starts again if it ran.
+    bool switched_ = false;
+    bool wasRunning_ = false;
+    Choice saved_;
 };
 
 class BodeBench {
@@ -77,8 +123,9 @@ class BodeBench {
 
     BodeHost& host() { return *host_; }
     BodeSoundOutput& output() { return out_; }
+    BodeStreamInput& input() { return in_; }
     std::vector<std::string> OutputNames() { return sound_->ListOutputs(); }
-    // Settings to and from the second settings file (bode.<key>, the output device too).
+    // Settings to and from the second settings file (bode.<key>, the devices too).
     void ReadConf();
     void WriteConf();
 

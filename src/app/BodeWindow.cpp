@@ -79,11 +79,25 @@ void BodeWindow::Build() {
     settings->addWidget(new QLabel("Output", this), 0, 6);
     settings->addWidget(output_, 1, 6);
     connect(output_, &QComboBox::activated, this, &BodeWindow::ApplySettings);
+    // The input each sweep switches the capture to (by what it is), or the scope's own.
+    input_ = new QComboBox(this);
+    input_->setObjectName("bodeInput");
+    input_->addItem("The scope's input", QString());
+    const InputListing inputs = bench_.input().ListInputs();
+    for (size_t i = 0; i < inputs.names.size(); ++i)
+        input_->addItem(QString::fromStdString(inputs.names[i]),
+                        QString::fromStdString(inputs.keys[i]));
+    const QString chosen = QString::fromStdString(bench_.input().device);
+    if (input_->findData(chosen) < 0) input_->addItem(chosen + " (not there now)", chosen);
+    input_->setCurrentIndex(input_->findData(chosen));
+    settings->addWidget(new QLabel("Input", this), 0, 7);
+    settings->addWidget(input_, 1, 7);
+    connect(input_, &QComboBox::activated, this, &BodeWindow::ApplySettings);
     useCal_ = new QCheckBox("Use calibration", this);
     useCal_->setObjectName("bodeUseCal");
-    settings->addWidget(useCal_, 1, 7);
+    settings->addWidget(useCal_, 1, 8);
     connect(useCal_, &QCheckBox::toggled, this, &BodeWindow::ApplySettings);
-    settings->setColumnStretch(8, 1);
+    settings->setColumnStretch(9, 1);
     top->addLayout(settings);
 
     auto* runRow = new QHBoxLayout;
@@ -211,7 +225,10 @@ void BodeWindow::ApplySettings() {
     } else {
         Status(QString::fromStdString(problem));
     }
-    if (!a.Running()) bench_.output().device = output_->currentText().toStdString();
+    if (!a.Running()) {
+        bench_.output().device = output_->currentText().toStdString();
+        bench_.input().device = input_->currentData().toString().toStdString();
+    }
     bench_.WriteConf();
     Mirror();
 }
@@ -240,6 +257,7 @@ void BodeWindow::Mirror() {
     for (QLineEdit* e : {start_, stop_, points_, level_, averages_}) e->setEnabled(!running);
     mode_->setEnabled(!running);
     output_->setEnabled(!running);
+    input_->setEnabled(!running);
     progress_->setMaximum(static_cast<int>(std::max<size_t>(1, a.PlannedPoints())));
     progress_->setValue(static_cast<int>(a.Points().size()));
     switch (a.State()) {
@@ -318,10 +336,7 @@ void BodeWindow::Status(const QString& text) {
 
 bool BodeWindow::ExportCsv(const std::string& path) {
     const BodeAnalyzer& a = host_.analyzer();
-    const bool ok = ReplaceFileAtomically(path, BodeCsv(a.Points(), a.unwrapped));
-    Status(ok ? "Exported " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    return WriteFile(path, BodeCsv(a.Points(), a.unwrapped), "Exported ");
 }
 
 bool BodeWindow::ExportPng(const std::string& path) {
@@ -329,11 +344,11 @@ bool BodeWindow::ExportPng(const std::string& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    bool ok = image.save(&buffer, "PNG");
-    ok = ok && ReplaceFileAtomically(path, std::string_view(bytes.constData(), bytes.size()));
-    Status(ok ? "Exported " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    if (!image.save(&buffer, "PNG")) {
+        Status("Could not make the picture.");
+        return false;
+    }
+    return WriteFile(path, std::string_view(bytes.constData(), bytes.size()), "Exported ");
 }
 
 bool BodeWindow::SaveSweep(const std::string& path) {
@@ -341,10 +356,20 @@ bool BodeWindow::SaveSweep(const std::string& path) {
     BodeSweepFile file;
     file.settings = a.State() == BodeState::Idle ? a.settings : a.Sweep().Settings();
     file.points = a.Points();
-    const bool ok = ReplaceFileAtomically(path, WriteBodeSweepFile(file));
-    Status(ok ? "Saved " + QFileInfo(QString::fromStdString(path)).fileName()
-              : "Could not write " + QString::fromStdString(path));
-    return ok;
+    return WriteFile(path, WriteBodeSweepFile(file), "Saved ");
+}
+
+bool BodeWindow::WriteFile(const std::string& path, std::string_view bytes, const QString& done) {
+    // A folder the user named that is missing is an error, never made on the quiet; a failed
+    // write leaves any earlier file of that name as it was.
+    const std::string why = WriteFileAtomically(path, bytes);
+    if (why.empty()) {
+        Status(done + QFileInfo(QString::fromStdString(path)).fileName());
+        return true;
+    }
+    Status("Cannot save " + QString::fromStdString(path) + ": " + QString::fromStdString(why) +
+           ". Any earlier file of that name is unchanged.");
+    return false;
 }
 
 bool BodeWindow::LoadSweep(const std::string& path) {

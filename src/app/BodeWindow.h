@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <string>
+#include <string_view>
 
 #include "app/BodeBench.h"
 #include "app/BodeHost.h"
@@ -39,11 +40,14 @@ class BodeWindow : public InstrumentWindow {
     void UpdateMarkers();
     void ShowCursor(std::optional<double> hz);
     void Status(const QString& text);
+    // Writes a file the user chose, saying in the status line how it went.
+    bool WriteFile(const std::string& path, std::string_view bytes, const QString& done);
 
     BodeBench& bench_;
     BodeHost& host_;
     FileDialog& dialog_;
     QComboBox* output_ = nullptr;
+    QComboBox* input_ = nullptr;
     BodePlot* plot_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* stop_ = nullptr;

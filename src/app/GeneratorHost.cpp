@@ -63,6 +63,13 @@ std::optional<std::string> GeneratorHost::SetDevice(const std::string& name) {
 }
 
 std::optional<std::string> GeneratorHost::SetOutput(bool on) {
+    if (lent_) {
+        if (on) return "Another instrument is using the output; try again when it has finished.";
+        // Off while lent holds when the output comes back.
+        resumeAfterLoan_ = false;
+        emit changed();
+        return std::nullopt;
+    }
     if (on == playing_) return std::nullopt;
     if (on) {
         runner_.Start();
@@ -84,6 +91,25 @@ std::optional<std::string> GeneratorHost::SetOutput(bool on) {
     }
     emit changed();
     return std::nullopt;
+}
+
+SoundOutput& GeneratorHost::LendOutput() {
+    if (!lent_) {
+        resumeAfterLoan_ = playing_;
+        SetOutput(false);
+        lent_ = true;
+        emit changed();
+    }
+    return *output_;
+}
+
+std::optional<std::string> GeneratorHost::GiveBackOutput() {
+    if (!lent_) return std::nullopt;
+    lent_ = false;
+    const bool resume = resumeAfterLoan_;
+    resumeAfterLoan_ = false;
+    emit changed();
+    return resume ? SetOutput(true) : std::nullopt;
 }
 
 void GeneratorHost::Poll() {

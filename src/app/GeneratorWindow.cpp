@@ -214,6 +214,10 @@ void GeneratorWindow::Mirror() {
         device_->setCurrentIndex(index);
     }
     play_->setChecked(host_.Playing());
+    // While another instrument plays on the output, Play would only be refused.
+    play_->setEnabled(!host_.OutputLent());
+    play_->setToolTip(host_.OutputLent() ? tr("Another instrument is using the output")
+                                         : QString());
     play_->setText(host_.Playing() ? tr("Stop") : tr("Play"));
     lamp_->setStyleSheet(host_.Playing() ? "background: #20d020; border-radius: 8px;"
                                          : "background: #305030; border-radius: 8px;");

@@ -2,10 +2,12 @@
 
 #include <QHostAddress>
 
+#include "analysis/BodeAnalyzer.h"
 #include "app/CaptureHost.h"
 #include "app/RemoteServer.h"
 #include "app/RoutedMessageBox.h"
 #include "engine/InputChoice.h"
+#include "generator/GeneratorControl.h"
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
@@ -107,6 +109,10 @@ void RemoteControl::AfterSweep() {
     server_->AfterSweep();
 }
 
+void RemoteControl::OperationEnded() {
+    server_->AfterSweep();
+}
+
 std::string RemoteControl::Version() {
     return QM_VERSION;
 }
@@ -114,10 +120,13 @@ std::string RemoteControl::Version() {
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
     parts_.panel.ResetToFirstStart();
+    // A known state includes a silent output; its settings stay as the user left them.
+    if (generator_) generator_->SetOutput(false);
 }
 
 bool RemoteControl::OperationsPending() {
     // A capture that ended on its own (a stalled device) finishes what waited for it.
+    if (bode_ && bode_->analyzer().Running()) return true;
     return (singleArmed_ || stopPending_ || runAwaited_) && parts_.capture.Capturing();
 }
 

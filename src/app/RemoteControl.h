@@ -51,9 +51,18 @@ class RemoteControl : public QObject, public RemoteHost {
 
     // The windows that open and close by name (":DISPlay:WINDow:OPEN MEAS").
     void SetWindows(WindowCatalog* windows) { windows_ = windows; }
+    // The network analyzer the :BODE rows drive; *OPC? waits for its sweep.
+    void SetBode(BodeControl* bode) { bode_ = bode; }
+    BodeControl* Bode() override { return bode_; }
+    // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
+    // waiting clients get their answers.
+    void OperationEnded();
     // The spectrum analyser the :SPECtrum rows read.
     void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
+    // The signal generator the :SOURce and :OUTPut rows drive; *RST turns its output off.
+    void SetGenerator(GeneratorControl* generator) { generator_ = generator; }
+    GeneratorControl* Generator() override { return generator_; }
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -85,7 +94,9 @@ class RemoteControl : public QObject, public RemoteHost {
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;
     WindowCatalog* windows_ = nullptr;
+    BodeControl* bode_ = nullptr;
     SpectrumControl* spectrum_ = nullptr;
+    GeneratorControl* generator_ = nullptr;
     QString error_;
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over

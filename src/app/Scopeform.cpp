@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
 #include "app/BodeWindow.h"
@@ -25,7 +26,6 @@
 #include "app/RemoteControl.h"
 #include "app/RemoteServer.h"
 #include "app/SpectrumAnalyzerWindow.h"
-#include "platform/audio/SystemSoundOutput.h"
 
 namespace {
 
@@ -135,7 +135,12 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                                  Mirror();
                              }});
     remote_->SetWindows(instruments_.get());
+    remote_->SetBode(&bode_->host());
+    connect(&bode_->host(), &BodeHost::changed, remote_.get(), [this] {
+        if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
+    });
     remote_->SetSpectrum(spectrum_.get());
+    remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -206,26 +211,59 @@ void Scopeform::BuildInstrumentMenu() {
     // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
     generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
     bode_ = std::make_unique<BodeBench>(
-        std::make_unique<SystemSoundOutput>(),
+        // The generator's own output, lent for each sweep: one device, one player.
+        std::make_unique<BorrowedGeneratorOutput>(*generator_,
+                                                  [this](const std::string& why) {
+                                                      messages_.show(why, "Signal generator",
+                                                                     MessageIcon::Warning);
+                                                  }),
         // The continuous input the capture thread writes, every frame of it.
         BodeStreamInput::Stream{.written = [this] { return capture_->continuousInput().written(); },
                                 .read =
                                     [this](uint64_t from, size_t frames, int16_t* dest) {
                                         return capture_->continuousInput().read(from, frames, dest);
                                     }},
-        BodeStreamInput::Capture{.running = [this] { return capture_->Capturing(); },
-                                 .start =
-                                     [this] {
-                                         CaptureHost::CommandGuard guard(*capture_);
-                                         logic_.Click("Label1");  // Start
-                                         Mirror();
-                                     },
-                                 .stop =
-                                     [this] {
-                                         CaptureHost::CommandGuard guard(*capture_);
-                                         logic_.Click("Label4");  // Stop
-                                         Mirror();
-                                     }},
+        BodeStreamInput::Capture{
+            .running = [this] { return capture_->Capturing(); },
+            .start =
+                [this] {
+                    CaptureHost::CommandGuard guard(*capture_);
+                    logic_.Click("Label1");  // Start
+                    Mirror();
+                },
+            .stop =
+                [this] {
+                    CaptureHost::CommandGuard guard(*capture_);
+                    logic_.Click("Label4");  // Stop
+                    Mirror();
+                },
+            .list = [this] { return capture_->ListInputs(false); },
+            .currentKey =
+                [this] {
+                    const InputListing l = capture_->ListInputs(false);
+                    const int i = ChosenEntry(*s_, l);
+                    return i < 0 ? std::string() : l.keys[static_cast<size_t>(i)];
+                },
+            .save =
+                [this] {
+                    return BodeStreamInput::Choice{s_->deviceId, s_->conf.GetString(kInputKey, "")};
+                },
+            .restore =
+                [this](const BodeStreamInput::Choice& c) {
+                    s_->deviceId = c.deviceId;
+                    if (c.remembered.empty())
+                        s_->conf.Remove(kInputKey);
+                    else
+                        s_->conf.SetString(kInputKey, c.remembered);
+                },
+            .choose =
+                [this](const std::string& key) {
+                    const InputListing l = capture_->ListInputs(false);
+                    const auto at = std::find(l.keys.begin(), l.keys.end(), key);
+                    if (at == l.keys.end()) return false;
+                    ChooseInput(*s_, l, static_cast<int>(at - l.keys.begin()));
+                    return true;
+                }},
         BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
                  [this](const std::string& key, const std::string& value) {
                      s_->conf.SetString(key, value);
@@ -377,6 +415,8 @@ void Scopeform::Start() {
     logger_->Startup();
     generator_->LoadConfig();
     spectrum_->LoadConfig();
+    // The network analyzer was made before start-up read qm7104.conf.
+    bode_->ReadConf();
     if (text1_) text1_->setFocus();
     Mirror();
     // The instrument windows open at the last Off open again, where they were.

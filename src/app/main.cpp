@@ -3,12 +3,38 @@
 #include <QLocale>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "app/RemoteControl.h"
 #include "app/Scopeform.h"
 #include "core/TextForms.h"
 
+#ifndef QM_VERSION
+#error "QM_VERSION comes from the project's version"
+#endif
+
 int main(int argc, char** argv) {
+    // Answered before the application starts, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
+            std::printf("qm7104 %s\n", QM_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: qm7104 [--remote[=PORT]] [--remote-bind=ADDRESS]\n"
+                "Sound card oscilloscope, level meter, data logger and bench instruments.\n\n"
+                "  --remote           listen for SCPI commands on 127.0.0.1, port 5025\n"
+                "  --remote=PORT      the same on PORT\n"
+                "  --remote-bind=ADDRESS\n"
+                "                     listen on ADDRESS (0.0.0.0: every interface; no password)\n"
+                "  -h, --help         show this help and exit\n"
+                "  -V, --version      show the version and exit\n\n"
+                "The right button on the face's free area opens the instrument menu.\n"
+                "See man qm7104.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("QM-7104");
     // The taskbar finds the program's menu entry and icon by this name; the icon is also set on

@@ -5,15 +5,9 @@
 #include <cmath>
 #include <system_error>
 
-namespace {
+#include "core/TextForms.h"
 
-std::string_view Trim(std::string_view text) {
-    const char* blanks = " \t";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+namespace {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text) {
@@ -79,11 +73,11 @@ void ConfStore::Parse(std::string_view bytes) {
         while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
         Line line{{}, std::string(text)};
-        std::string_view trimmed = Trim(text);
+        std::string_view trimmed = TrimBlanks(text);
         std::size_t equals = trimmed.find('=');
         const bool comment = !trimmed.empty() && (trimmed.front() == '#' || trimmed.front() == ';');
         if (!comment && equals != std::string_view::npos && IsUtf8(text)) {
-            std::string_view key = Trim(trimmed.substr(0, equals));
+            std::string_view key = TrimBlanks(trimmed.substr(0, equals));
             if (IsValidKey(key)) line.key = std::string(key);
         }
         lines_.push_back(std::move(line));
@@ -109,7 +103,7 @@ std::optional<std::string> ConfStore::Get(std::string_view key) const {
     const Line* line = Find(key);
     if (!line) return std::nullopt;
     std::string_view text = line->text;
-    return std::string(Trim(text.substr(text.find('=') + 1)));
+    return std::string(TrimBlanks(text.substr(text.find('=') + 1)));
 }
 
 std::string ConfStore::GetString(std::string_view key, std::string_view fallback) const {

@@ -68,6 +68,14 @@ char ScreenDecimalSeparator() {
     return g_screenSeparator;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const char* blanks = " \t";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
 std::string FirstChars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));
 }

@@ -19,6 +19,9 @@ std::string ScreenText(int v);
 void SetScreenDecimalSeparator(char separator);
 char ScreenDecimalSeparator();
 
+// The text without the spaces and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
 // The first n characters of a text, cut, never rounded.
 std::string FirstChars(std::string_view text, std::size_t n);
 // FirstChars(GeneralText(v), n) and FirstChars(ScreenText(v), n) for a 64-bit value, formed on

@@ -72,5 +72,8 @@ std::optional<std::string> CheckChannel(const ChannelSettings& c) {
 }
 
 double RoundFrequency(double hz) {
-    return std::round(hz / kFrequencyStep) * kFrequencyStep;
+    // Dividing the whole number of steps gives the double nearest the decimal, the value that
+    // "1000.001" reads as, so what is set reads back as typed.
+    const double stepsPerHz = std::round(1.0 / kFrequencyStep);
+    return std::round(hz * stepsPerHz) / stepsPerHz;
 }

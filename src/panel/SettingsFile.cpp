@@ -54,14 +54,6 @@ constexpr std::array<float ScopeState::*, 4> kPositiveOnly = {
 // A legitimate file is under 2 KB; reading stops long before a stray huge file fills memory.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-std::string_view Trim(std::string_view text) {
-    const char* blanks = " \t";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 // True when the whole text is one decimal number: sign, digits with an optional point (".5" and
 // "5." too), optional exponent. Rejects "inf", "nan", hex and anything trailing.
 bool IsDecimalNumber(std::string_view t) {
@@ -87,7 +79,7 @@ bool IsDecimalNumber(std::string_view t) {
 // A number of type T from a whole line; empty when the line is no number or out of T's range.
 template <typename T>
 std::optional<T> ParseNumber(std::string_view line) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimBlanks(line);
     if (!IsDecimalNumber(t)) return std::nullopt;
     if (t.front() == '+') t.remove_prefix(1);  // from_chars takes no plus sign
     const char* end = t.data() + t.size();
@@ -108,7 +100,7 @@ std::optional<T> ParseNumber(std::string_view line) {
 
 // The text between the first quotation mark and the next; an unquoted line as it stands, trimmed.
 std::string ParseText(std::string_view line) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimBlanks(line);
     if (t.empty() || t.front() != '"') return std::string(t);
     t.remove_prefix(1);
     return std::string(t.substr(0, t.find('"')));
@@ -122,7 +114,7 @@ void ReadLine(std::string_view line, const FieldRef& field, ScopeState& s) {
             if constexpr (std::is_same_v<T, std::string>) {
                 target = ParseText(line);
             } else if constexpr (std::is_same_v<T, std::optional<int16_t>>) {
-                if (Trim(line).empty()) {
+                if (TrimBlanks(line).empty()) {
                     target.reset();
                 } else if (auto value = ParseNumber<int16_t>(line)) {
                     target = *value;

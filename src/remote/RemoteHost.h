@@ -9,6 +9,8 @@
 
 #include "core/ScopeState.h"
 
+class BodeControl;
+class GeneratorControl;
 class SpectrumControl;
 
 class RemoteHost {
@@ -51,6 +53,10 @@ class RemoteHost {
     // none); empty when there is none left. Each one becomes a -240 error.
     virtual std::string TakeMessage() = 0;
 
+    // The network analyzer (:BODE:...); null where the program has none.
+    virtual BodeControl* Bode() { return nullptr; }
     // The spectrum analyser (:SPECtrum:...); null where the program has none.
     virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
+    // The signal generator (:SOURce<n>:..., :OUTPut...); null where the program has none.
+    virtual GeneratorControl* Generator() { return nullptr; }
 };

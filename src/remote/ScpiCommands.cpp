@@ -3,6 +3,8 @@
 #include <string>
 
 #include "analysis/Measurements.h"
+#include "remote/BodeCommands.h"
+#include "remote/GeneratorCommands.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
 #include "remote/SpectrumCommands.h"
@@ -273,6 +275,46 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
     {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
     {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
+
+    {":BODE:STARt", 1, 1, &BodeStart},
+    {":BODE:STARt?", 0, 0, &BodeStartQuery},
+    {":BODE:STOP", 1, 1, &BodeStop},
+    {":BODE:STOP?", 0, 0, &BodeStopQuery},
+    {":BODE:POINts", 1, 1, &BodePoints},
+    {":BODE:POINts?", 0, 0, &BodePointsQuery},
+    {":BODE:LEVel", 1, 1, &BodeLevel},
+    {":BODE:LEVel?", 0, 0, &BodeLevelQuery},
+    {":BODE:MODE", 1, 1, &BodeModeCommand},
+    {":BODE:MODE?", 0, 0, &BodeModeQuery},
+    {":BODE:RUN", 0, 0, &BodeRun},
+    {":BODE:STATe?", 0, 0, &BodeStateQuery},
+    {":BODE:ABORt", 0, 0, &BodeAbort},
+    {":BODE:DATA?", 0, 0, &BodeDataQuery},
+
+    // The signal generator: SOURce1 is the left channel, SOURce2 the right.
+    {":SOURce#:FUNCtion", 1, 1, &SourceFunction},
+    {":SOURce#:FUNCtion?", 0, 0, &SourceFunctionQuery},
+    {":SOURce#:FREQuency", 1, 1, &SourceFrequency},
+    {":SOURce#:FREQuency?", 0, 0, &SourceFrequencyQuery},
+    {":SOURce#:LEVel", 1, 1, &SourceLevel},
+    {":SOURce#:LEVel?", 0, 0, &SourceLevelQuery},
+    {":SOURce#:OFFSet", 1, 1, &SourceOffset},
+    {":SOURce#:OFFSet?", 0, 0, &SourceOffsetQuery},
+    {":SOURce#:PHASe", 1, 1, &SourcePhase},
+    {":SOURce#:PHASe?", 0, 0, &SourcePhaseQuery},
+    {":SOURce#:DCYCle", 1, 1, &SourceDutyCycle},
+    {":SOURce#:DCYCle?", 0, 0, &SourceDutyCycleQuery},
+    {":SOURce#:SWEep:STARt", 1, 1, &SourceSweepStart},
+    {":SOURce#:SWEep:STARt?", 0, 0, &SourceSweepStartQuery},
+    {":SOURce#:SWEep:STOP", 1, 1, &SourceSweepStop},
+    {":SOURce#:SWEep:STOP?", 0, 0, &SourceSweepStopQuery},
+    {":SOURce#:SWEep:TIME", 1, 1, &SourceSweepTime},
+    {":SOURce#:SWEep:TIME?", 0, 0, &SourceSweepTimeQuery},
+    {":OUTPut:CATalog?", 0, 0, &OutputCatalogQuery},
+    {":OUTPut:DEVice", 1, 1, &OutputDevice},
+    {":OUTPut:DEVice?", 0, 0, &OutputDeviceQuery},
+    {":OUTPut[:STATe]", 1, 1, &OutputState},
+    {":OUTPut[:STATe]?", 0, 0, &OutputStateQuery},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <numbers>
 
@@ -52,9 +53,29 @@ class SimulatedCard : public SoundOutput {
                     return true;
                 }};
     }
+    // Two inputs to choose from; the capture remembers which one it opens.
+    std::string chosen = "line";
+    std::vector<std::string> startedOn;
     BodeStreamInput::Capture Capture() {
-        return {[this] { return capturing; }, [this] { capturing = true, ++starts; },
-                [this] { capturing = false, ++stops; }};
+        return {.running = [this] { return capturing; },
+                .start = [this] { capturing = true, ++starts, startedOn.push_back(chosen); },
+                .stop = [this] { capturing = false, ++stops; },
+                .list =
+                    [] {
+                        return InputListing{{"Line in", "Mic"}, {"line", "mic"}};
+                    },
+                .currentKey = [this] { return chosen; },
+                .save =
+                    [this] {
+                        return BodeStreamInput::Choice{0, chosen};
+                    },
+                .restore = [this](const BodeStreamInput::Choice& c) { chosen = c.remembered; },
+                .choose =
+                    [this](const std::string& key) {
+                        if (key != "line" && key != "mic") return false;
+                        chosen = key;
+                        return true;
+                    }};
     }
 
   private:
@@ -185,6 +206,61 @@ TEST_F(BodeWindowTest, CancelStopsTheSweepAndRefusedSettingsSaySo) {
     EXPECT_EQ(Find<QLabel>(w, "bodeStatus")->text(), "Cancelled");
     EXPECT_FALSE(card->capturing);
     EXPECT_TRUE(Find<QPushButton>(w, "bodeRun")->isEnabled());
+}
+
+TEST_F(BodeWindowTest, WritersRefuseAMissingFolderAndKeepTheEarlierFile) {
+    BodeWindow w(*bench, dialog);
+    bench->host().analyzer().ShowLoaded({{100, -1, -5, false}, {1000, -3, -45, false}});
+    TempFolder dir;
+    using Writer = bool (BodeWindow::*)(const std::string&);
+    for (Writer write : {&BodeWindow::ExportCsv, &BodeWindow::ExportPng, &BodeWindow::SaveSweep}) {
+        // A folder the user named that is not there is an error; none is made.
+        EXPECT_FALSE((w.*write)(dir.file("gone/sweep")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+        EXPECT_TRUE(Find<QLabel>(w, "bodeStatus")->text().startsWith("Cannot save"));
+        // A folder in the file's place: the write fails and the folder stays as it was.
+        std::filesystem::create_directory(dir.file("taken"));
+        TempFolder::WriteAll(dir.file("taken/keep"), "kept");
+        EXPECT_FALSE((w.*write)(dir.file("taken")));
+        EXPECT_EQ(TempFolder::ReadAll(dir.file("taken/keep")), "kept");
+        EXPECT_EQ(TempFolder::Names(dir.path()).size(), 1u);  // no temporary file left behind
+    }
+}
+
+TEST_F(BodeWindowTest, SweepsOnTheChosenInputAndPutsTheCaptureBack) {
+    BodeWindow w(*bench, dialog);
+    Type(w, "bodeStart", "1000");
+    Type(w, "bodeStop", "2000");
+    Type(w, "bodePoints", "1");
+    auto* input = Find<QComboBox>(w, "bodeInput");
+    ASSERT_EQ(input->count(), 3);  // the scope's own, then the capture's list
+    input->setCurrentIndex(2);
+    emit input->activated(2);
+    EXPECT_EQ(conf["bode.input"], "mic");
+    card->capturing = true;  // the scope runs on the line input
+
+    QTest::mouseClick(Find<QPushButton>(w, "bodeRun"), Qt::LeftButton);
+    EXPECT_EQ(card->chosen, "mic");
+    EXPECT_TRUE(card->capturing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->host().analyzer().Running(); }, 10000));
+    EXPECT_EQ(bench->host().analyzer().State(), BodeState::Done);
+    // Back on the line input, running as it was: started on the mic, then on the line again.
+    EXPECT_EQ(card->chosen, "line");
+    EXPECT_TRUE(card->capturing);
+    EXPECT_EQ(card->startedOn, (std::vector<std::string>{"mic", "line"}));
+
+    // An input that has gone since: shown as such, the sweep does not start and the capture is
+    // left alone.
+    conf["bode.input"] = "usb";
+    bench->ReadConf();
+    BodeWindow again(*bench, dialog);
+    EXPECT_EQ(Find<QComboBox>(again, "bodeInput")->currentText(), "usb (not there now)");
+    QTest::mouseClick(Find<QPushButton>(again, "bodeRun"), Qt::LeftButton);
+    EXPECT_FALSE(bench->host().analyzer().Running());
+    EXPECT_TRUE(Find<QLabel>(again, "bodeStatus")->text().contains("input is not there"));
+    EXPECT_EQ(card->chosen, "line");
+    EXPECT_TRUE(card->capturing);
+    EXPECT_EQ(card->startedOn.size(), 2u);
 }
 
 }  // namespace

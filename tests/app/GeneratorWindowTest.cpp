@@ -1,6 +1,7 @@
 // The generator's window as a user works it: its settings come from and go to qm7104.conf, what
 // is out of range is refused and shown, Play plays on the chosen device with the lamp lit, a
-// device that goes away stops it with a message, and closing the window stops it.
+// device that goes away stops it with a message, and closing the window stops it. The remote
+// control sets the same things, refused alike, and the window shows what it set.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 
 #include "app/GeneratorHost.h"
 #include "app/GeneratorWindow.h"
+#include "remote/ScpiSession.h"
 #include "support/FakeMessageBox.h"
+#include "support/FakeRemoteHost.h"
 #include "support/FakeSoundOutput.h"
 
 namespace {
@@ -50,8 +53,22 @@ class GeneratorWindowTest : public ::testing::Test {
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // One line as a remote client sends it: its answer, then every error it left, as
+    // :SYSTem:ERRor? gives them.
+    std::string Remote(const std::string& line) {
+        remote.generator = host.get();
+        ScpiSession session(remote);
+        session.Receive(line + "\n");
+        session.Run();
+        std::string out = session.TakeOutput();
+        for (std::string e = session.NextError(); e != "0,\"No error\""; e = session.NextError())
+            out += "[" + e.substr(0, e.find(',')) + "]";
+        return out;
+    }
+
     ConfStore conf;
     FakeMessageBox messages;
+    FakeRemoteHost remote;
     FakeSoundOutput* output = nullptr;
     std::unique_ptr<GeneratorHost> host;
     QPointer<GeneratorWindow> window;
@@ -125,4 +142,108 @@ TEST_F(GeneratorWindowTest, ClosingTheWindowStopsTheOutput) {
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(output->playing);
     EXPECT_FALSE(host->Playing());
+}
+
+TEST_F(GeneratorWindowTest, LendingTheOutputStopsItAndGivingItBackPlaysAgainOnlyIfItPlayed) {
+    QTest::mouseClick(Find<QPushButton>("play"), Qt::LeftButton);
+    ASSERT_TRUE(host->Playing());
+    SoundOutput& lent = host->LendOutput();
+    EXPECT_EQ(&lent, output);
+    EXPECT_FALSE(host->Playing());
+    EXPECT_FALSE(output->playing);
+    EXPECT_FALSE(Find<QPushButton>("play")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lamp")->property("lit").toBool());
+    // Refused while lent; settings still change and are what it plays when it comes back.
+    EXPECT_TRUE(host->SetOutput(true).has_value());
+    Type("frequency1", "2000");
+    EXPECT_DOUBLE_EQ(host->channel(0).frequency, 2000.0);
+
+    EXPECT_FALSE(host->GiveBackOutput().has_value());
+    EXPECT_TRUE(host->Playing());
+    EXPECT_TRUE(output->playing);
+    EXPECT_EQ(output->played.back(), "QM-7104 loopback");
+    EXPECT_TRUE(Find<QPushButton>("play")->isEnabled());
+    EXPECT_TRUE(Find<QLabel>("lamp")->property("lit").toBool());
+
+    // Switched off while lent: it stays off when the output comes back.
+    host->LendOutput();
+    host->SetOutput(false);
+    host->GiveBackOutput();
+    EXPECT_FALSE(host->Playing());
+    EXPECT_FALSE(output->playing);
+
+    // Lent while silent: nothing plays afterwards; a failed return says why.
+    host->LendOutput();
+    host->GiveBackOutput();
+    EXPECT_FALSE(host->Playing());
+    QTest::mouseClick(Find<QPushButton>("play"), Qt::LeftButton);
+    host->LendOutput();
+    output->opens = false;
+    EXPECT_TRUE(host->GiveBackOutput().has_value());
+    EXPECT_FALSE(host->Playing());
+}
+
+TEST_F(GeneratorWindowTest, RemoteSettingsAreCheckedLikeTheWindowsAndShownInIt) {
+    struct Case {
+        std::string line;
+        std::string answer;  // the reply, then the error numbers in brackets
+    } cases[] = {
+        {":SOUR2:FREQ 440.0004;FREQ?", "440\n"},  // to the nearest mHz
+        {":SOURce1:FUNCtion PULSe;DCYCle 25;:SOUR1:FUNC?;DCYC?", "PULS;25\n"},
+        {":SOUR1:FUNC ramp;FUNC?", "RAMP\n"},
+        {":SOUR2:PHAS -90;PHAS?", "-90\n"},
+        {":SOUR1:SWE:STAR 50;STOP 5000;TIME 2.5;:SOUR1:SWE:STAR?;STOP?;TIME?", "50;5000;2.5\n"},
+        // Out of range: -222 and nothing changed.
+        {":SOUR2:FREQ 22000.5;FREQ?", "440\n[-222]"},
+        {":SOUR2:LEV 0.5;LEV?", "-20\n[-222]"},
+        {":SOUR1:DCYC 100;DCYC?", "25\n[-222]"},
+        {":SOUR1:SWE:TIME 0;TIME?", "2.5\n[-222]"},
+        // A level and offset that fit alone but not together.
+        {":SOUR2:LEV -6.0206;OFFS 0.5;LEV -3;:SOUR2:LEV?;OFFS?", "-6.0206;0.5\n[-222]"},
+        // Noise peaks higher than a sine of its level: it does not fit at that level.
+        {":SOUR2:FUNC NOIS;FUNC?", "SIN\n[-222]"},
+        {":SOUR1:FUNC SQUAR", "[-224]"},
+        {":SOUR3:FREQ 100", "[-114]"},
+        {":SOUR1:FREQ \"100\"", "[-104]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remote(c.line), c.answer) << c.line;
+
+    // What the remote set is what the window shows and what the settings file keeps.
+    EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("frequency2")->value(), 440.0);
+    EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("offset2")->value(), 0.5);
+    EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("phase2")->value(), -90.0);
+    EXPECT_EQ(Find<QComboBox>("waveform1")->currentText(), "Sawtooth");
+    EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>("sweepTime1")->value(), 2.5);
+    EXPECT_EQ(conf.Get("generator.ch2.offset"), "0.5");
+}
+
+TEST_F(GeneratorWindowTest, RemoteChoosesTheOutputAndSwitchesItWithTheWindowFollowing) {
+    EXPECT_EQ(Remote(":OUTP:CAT?"),
+              "\"Default output (Speakers)\",\"Speakers\",\"QM-7104 loopback\","
+              "\"QM-7104 RC test network\"\n");
+    EXPECT_EQ(Remote(":OUTP:DEV \"Nowhere\";DEV?"), "\"QM-7104 loopback\"\n[-224]");
+    EXPECT_EQ(Remote(":OUTP:DEV \"Speakers\";:OUTP ON;:OUTP?"), "1\n");
+    EXPECT_EQ(output->played.back(), "Speakers");
+    EXPECT_EQ(Find<QComboBox>("device")->currentText(), "Speakers");
+    EXPECT_TRUE(Find<QPushButton>("play")->isChecked());
+    EXPECT_TRUE(Find<QLabel>("lamp")->property("lit").toBool());
+
+    EXPECT_EQ(Remote(":OUTPut:STATe 0;:OUTP:STAT?"), "0\n");
+    EXPECT_FALSE(output->playing);
+    EXPECT_FALSE(Find<QLabel>("lamp")->property("lit").toBool());
+
+    // A device that does not open, and one that goes away while playing.
+    output->opens = false;
+    EXPECT_EQ(Remote(":OUTP ON;:OUTP?"), "0\n[-240]");
+    output->opens = true;
+    EXPECT_EQ(Remote(":OUTP 1"), "");
+    output->lost = true;
+    QTRY_COMPARE(Remote(":OUTP?"), std::string("0\n"));
+    EXPECT_FALSE(Find<QPushButton>("play")->isChecked());
+    EXPECT_EQ(messages.shown.size(), 1u);
+
+    // The system's default, when none was chosen, is named as the list names it.
+    conf.SetString("generator.device", "");
+    host->LoadConfig();
+    EXPECT_EQ(Remote(":OUTP:DEV?"), "\"Default output (Speakers)\"\n");
 }

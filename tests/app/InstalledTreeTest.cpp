@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -49,7 +51,8 @@ TEST_F(InstalledTree, HoldsProgramsTopicsEntryIconsDescriptionAndManPages) {
          {QString("bin/qm7104"), QString("share/qm7104/help/Welcome.rtf"),
           QString("share/qm7104/help/OpHelp.rtf"), QString("share/qm7104/help/InterfaceHelp.rtf"),
           QString("share/qm7104/help/LogHelp.rtf"), QString("share/qm7104/help/SpectrumHelp.rtf"),
-          QString("share/qm7104/help/GeneratorHelp.rtf"),
+          QString("share/qm7104/help/GeneratorHelp.rtf"), QString("share/qm7104/help/RemoteHelp.rtf"),
+          QString("share/qm7104/help/BodeHelp.rtf"),
           "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
           "share/icons/hicolor/scalable/apps/" + id + ".svg",
           "share/icons/hicolor/48x48/apps/" + id + ".png",
@@ -77,6 +80,43 @@ TEST_F(InstalledTree, ValidatorsAcceptTheMenuEntryAndTheDescription) {
                     {"validate", "--no-net", Path("share/metainfo/" + id + ".metainfo.xml")});
     ASSERT_TRUE(appstream.waitForFinished(60000)) << "appstreamcli did not run";
     EXPECT_EQ(appstream.exitCode(), 0) << appstream.readAllStandardOutput().toStdString();
+}
+
+// Every place a user reads the version gives the project's one version: both programs' --version
+// (answered without a display), the man pages' headers and the newest AppStream release.
+TEST_F(InstalledTree, ProgramsManPagesAndDescriptionShowTheProjectVersion) {
+    const QString version = QM_VERSION;
+    for (const QString program : {"qm7104", "qm7104-render"}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(Path("bin/" + program), {"--version"});
+        ASSERT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString();
+        EXPECT_EQ(QString(p.readAllStandardOutput()), program + " " + version + "\n");
+
+        QFile page(Path("share/man/man1/" + program + ".1"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << program.toStdString();
+        const QString header = QString(page.readLine());
+        EXPECT_TRUE(header.startsWith(".TH ")) << header.toStdString();
+        EXPECT_TRUE(header.contains("\"QM-7104 " + version + "\"")) << header.toStdString();
+        // groff reads the page without a warning (a broken macro or escape shows as one).
+        QProcess groff;
+        groff.start("groff", {"-man", "-ww", "-z", page.fileName()});
+        ASSERT_TRUE(groff.waitForFinished(30000)) << "groff did not run";
+        EXPECT_EQ(groff.exitCode(), 0);
+        EXPECT_EQ(QString(groff.readAllStandardError()), "") << program.toStdString();
+    }
+
+    QFile metainfo(Path("share/metainfo/" + QString(kAppId) + ".metainfo.xml"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QString xml = metainfo.readAll();
+    const QRegularExpressionMatch newest =
+        QRegularExpression("<release version=\"([^\"]+)\"").match(xml);
+    ASSERT_TRUE(newest.hasMatch());
+    EXPECT_EQ(newest.captured(1), version) << "the newest release comes first";
 }
 
 // Dark pixels in the right two thirds of a window: the topic's text in the viewer.
@@ -128,3 +168,52 @@ TEST_F(InstalledTree, InstalledProgramOpensAHelpTopicFromItsDataFolder) {
 }
 
 }  // namespace
+
+// The Debian package as a packager gets it from this build: named after the version, depending on
+// every library the programs link (FFTW's among them), and holding the programs, the help topics,
+// the man pages and the licence; unpacked, every library of both programs is found.
+TEST(DebianPackage, NamedAfterTheVersionWithItsLibrariesTopicsManPagesAndLicence) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString cpack = QFileInfo(QM_CMAKE_COMMAND).dir().filePath("cpack");
+    QProcess pack;
+    pack.setWorkingDirectory(QM_BUILD_DIR);
+    pack.start(cpack, {"-G", "DEB", "--config", QString(QM_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                       out.path()});
+    ASSERT_TRUE(pack.waitForFinished(300000)) << "cpack did not finish";
+    ASSERT_EQ(pack.exitCode(), 0) << pack.readAllStandardOutput().toStdString()
+                                  << pack.readAllStandardError().toStdString();
+    const QString deb = out.filePath(QString("qm7104_%1_amd64.deb").arg(QM_VERSION));
+    ASSERT_TRUE(QFile::exists(deb)) << QDir(out.path()).entryList().join(' ').toStdString();
+
+    const std::optional<QString> depends =
+        e2e::RunTool({}, "dpkg-deb", {"--field", deb, "Depends"}, 30000);
+    ASSERT_TRUE(depends);
+    for (const char* library : {"libfftw3-single3", "libqt6widgets6", "libportaudio2",
+                                "libpulse0", "libsndfile1", "libsamplerate0"})
+        EXPECT_TRUE(depends->contains(library)) << library << " missing in: "
+                                                << depends->toStdString();
+
+    const QString root = out.filePath("root");
+    ASSERT_TRUE(e2e::RunTool({}, "dpkg-deb", {"-x", deb, root}, 60000));
+    for (const QString file :
+         {"usr/bin/qm7104", "usr/bin/qm7104-render", "usr/share/man/man1/qm7104.1",
+          "usr/share/man/man1/qm7104-render.1", "usr/share/doc/qm7104/copyright",
+          "usr/share/metainfo/org.qm7104.QM7104.metainfo.xml"})
+        EXPECT_TRUE(QFile::exists(root + "/" + file)) << file.toStdString();
+    // The eight topics: the scope's four and the instruments' four.
+    const QStringList topics = QDir(root + "/usr/share/qm7104/help").entryList({"*.rtf"});
+    EXPECT_EQ(topics, (QStringList{"BodeHelp.rtf", "GeneratorHelp.rtf", "InterfaceHelp.rtf",
+                                   "LogHelp.rtf", "OpHelp.rtf", "RemoteHelp.rtf",
+                                   "SpectrumHelp.rtf", "Welcome.rtf"}));
+    QFile copyright(root + "/usr/share/doc/qm7104/copyright");
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copyright.readAll().contains("License: GPL-3.0-or-later"));
+
+    for (const QString program : {"usr/bin/qm7104", "usr/bin/qm7104-render"}) {
+        const std::optional<QString> libraries = e2e::RunTool({}, "ldd", {root + "/" + program});
+        ASSERT_TRUE(libraries) << program.toStdString();
+        EXPECT_FALSE(libraries->contains("not found")) << libraries->toStdString();
+        EXPECT_TRUE(libraries->contains("libfftw3f")) << program.toStdString();
+    }
+}

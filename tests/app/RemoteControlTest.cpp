@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 
+#include "app/GeneratorWindow.h"
 #include "app/InstrumentMenu.h"
 #include "app/MeasurementsWindow.h"
 #include "app/RemoteControl.h"
@@ -161,6 +163,18 @@ TEST_F(RemoteControlTest, TheTitleSaysSoWhenNotOnLoopback) {
     EXPECT_EQ(window->windowTitle(), "QM-7104");
     window->StopRemote();
     EXPECT_FALSE(window->remote().Listening());
+}
+
+TEST_F(RemoteControlTest, ResetSilencesTheGeneratorAndItsWindowShowsIt) {
+    EXPECT_EQ(Query(":DISP:WIND:OPEN GEN;:OUTP:DEV \"QM-7104 loopback\";:OUTP ON;:OUTP?"), "1");
+    auto* generator = qobject_cast<GeneratorWindow*>(window->instruments().window("GENerator"));
+    ASSERT_NE(generator, nullptr);
+    auto* play = generator->findChild<QPushButton*>("play");
+    EXPECT_TRUE(play->isChecked());
+    EXPECT_EQ(Query(":SOUR1:FREQ 440;*RST;:OUTP?;:SOUR1:FREQ?;:SYST:ERR?"), "0;440;0,\"No error\"");
+    EXPECT_FALSE(window->generator().Playing());
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(generator->findChild<QLabel*>("lamp")->property("lit").toBool());
 }
 
 TEST(RemoteArguments, PortsAndAddresses) {

@@ -377,7 +377,7 @@ TEST_F(RenderCliTest, MistakesEndWithOneLineAndNoPicture) {
         << help.out.toStdString();
     const Finished version = Render({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "qm7104-render 0.1.0\n");
+    EXPECT_EQ(version.out, QString("qm7104-render ") + QM_VERSION + "\n");
 }
 
 }  // namespace

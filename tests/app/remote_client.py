@@ -178,6 +178,25 @@ check(png.startswith(b"\x89PNG\r\n\x1a\n"), "the block is a PNG file (%d bytes)"
 if len(sys.argv) > 3:
     open(sys.argv[3], "wb").write(png)
 
+# The generator plays into the built-in loopback, and the scope measures what comes back.
+outputs = [n.strip('"') for n in inst.query(":OUTP:CAT?").split('","')]
+check("QM-7104 loopback" in outputs, "the loopback is in the output list")
+inst.write(':SOUR1:FUNC SIN;FREQ 1000;LEV -6;:OUTP:DEV "QM-7104 loopback";:OUTP ON')
+check(inst.query(':OUTP?;:SOUR1:FREQ?;:SYST:ERR?') == '1;1000;0,"No error"',
+      "the generator plays 1 kHz on the loopback")
+inst.write(':INP:DEV "QM-7104 loopback"')
+time.sleep(0.5)  # the loopback's latency and the output's lead have passed
+inst.write(":SINGle")
+check(inst.query("*OPC?") == "1", "one buffer from the loopback")
+freq = float(inst.query(":MEAS:FREQ? CHAN1"))
+vpp = float(inst.query(":MEAS:VPP? CHAN1"))
+print("through the loopback: %g Hz, %g FS peak to peak" % (freq, vpp))
+check(abs(freq - 1000.0) <= 1.0, "the loopback's left channel measures 1000 Hz within 0.1 %")
+check(abs(vpp - 2 * 0.5012) < 0.01, "a -6 dBFS sine is half scale peak to peak")
+inst.write(":OUTP OFF")
+check(inst.query(":OUTP?") == "0", "the generator stops")
+inst.write(':INP:DEV "QM-7104 test signal"')
+
 inst.write(":DISP:WIND:OPEN MEAS")
 check(inst.query(":SYST:ERR?") == '0,"No error"', "the measurements window opens by name")
 inst.write(":RUN")

@@ -339,7 +339,7 @@ TEST(GeneratorSettings, RefusesWhatIsOutOfRangeOrPastFullScale) {
         EXPECT_EQ(!CheckChannel(ch).has_value(), c.ok) << c.what;
     }
     EXPECT_DOUBLE_EQ(RoundFrequency(1000.0004), 1000.0);
-    EXPECT_DOUBLE_EQ(RoundFrequency(1000.0016), 1000.002);
+    EXPECT_EQ(RoundFrequency(1000.0016), 1000.002);  // exactly: it reads back as typed
     EXPECT_EQ(WaveformFromName("squ"), Waveform::Square);
     EXPECT_EQ(WaveformFromName("PNOISE"), Waveform::PinkNoise);
     EXPECT_EQ(WaveformFromName("RAMP"), Waveform::Sawtooth);

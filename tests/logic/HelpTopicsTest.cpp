@@ -5,13 +5,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/Levels.h"
 #include "help/RichText.h"
 #include "logger/DataLogger.h"
 #include "panel/FrontPanel.h"
 #include "panel/Startup.h"
+#include "remote/ScpiCommands.h"
+#include "remote/ScpiSession.h"
 #include "support/FakeCaptureCommands.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeWindowHost.h"
@@ -116,6 +120,67 @@ TEST(HelpTopics, TheLoggerIntervalRuleIsTheLoggersOwn) {
               std::string::npos);
     EXPECT_NE(text.find("once every interval"), std::string::npos);
     EXPECT_EQ(text.find("(1 to 60)"), std::string::npos);
+}
+
+// The SCPI headers a topic writes, as a client would send them (":BODE:STARt", "*OPC?",
+// ":MEAS:FREQ?"), without the "?" a query ends with.
+std::vector<std::string> HeadersIn(const std::string& text) {
+    static const std::regex header(
+        R"((^|[\s(`"',;])(\*[A-Za-z]{3}|:[A-Za-z][A-Za-z0-9]*(?::[A-Za-z][A-Za-z0-9]*)*)\??)");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), header);
+         it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[2]);
+    return found;
+}
+
+std::string WithoutQuery(std::string_view pattern) {
+    if (!pattern.empty() && pattern.back() == '?') pattern.remove_suffix(1);
+    return std::string(pattern);
+}
+
+// Each instrument's topic lists its remote commands: every row of the command table is named in
+// its topic (a new row cannot go undocumented), and every header a topic names is one the
+// program answers (a renamed or dropped command cannot stay in the help).
+TEST(HelpTopics, TheRemoteCommandsAreTheTablesOwn) {
+    struct Topic_ {
+        const char* file;
+        std::vector<std::string_view> roots;  // the first node of its commands; none: the rest
+        std::vector<std::string> headers;
+    } topics[] = {
+        {"SpectrumHelp.rtf", {":SPECtrum"}, {}},
+        {"GeneratorHelp.rtf", {":SOURce", ":OUTPut"}, {}},
+        {"BodeHelp.rtf", {":BODE"}, {}},
+        {"RemoteHelp.rtf", {}, {}},
+    };
+    for (Topic_& t : topics) {
+        const std::string text = Topic(t.file);
+        ASSERT_FALSE(text.empty()) << t.file;
+        t.headers = HeadersIn(text);
+    }
+    const auto topicOf = [&](std::string_view pattern) -> Topic_& {
+        for (Topic_& t : topics)
+            for (std::string_view root : t.roots)
+                if (pattern.substr(0, root.size()) == root) return t;
+        return topics[3];
+    };
+    const auto names = [](std::string_view pattern, const std::string& header) {
+        return ScpiHeaderMatches(WithoutQuery(pattern), header);
+    };
+
+    for (const ScpiCommand& row : ScpiCommandTable()) {
+        const Topic_& t = topicOf(row.pattern);
+        bool named = false;
+        for (const std::string& h : t.headers) named = named || names(row.pattern, h);
+        EXPECT_TRUE(named) << row.pattern << " is not in " << t.file;
+    }
+    for (const Topic_& t : topics)
+        for (const std::string& h : t.headers) {
+            bool known = false;
+            for (const ScpiCommand& row : ScpiCommandTable())
+                known = known || names(row.pattern, h);
+            EXPECT_TRUE(known) << t.file << " names " << h << ", which no command answers";
+        }
 }
 
 }  // namespace

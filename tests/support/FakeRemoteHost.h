@@ -46,7 +46,10 @@ class FakeRemoteHost : public RemoteHost {
         return m;
     }
 
+    GeneratorControl* Generator() override { return generator; }
+
     std::unique_ptr<ScopeState> state = MakeScopeState();
+    GeneratorControl* generator = nullptr;
     bool pending = false;
     bool running = false;
     int resets = 0;

@@ -2,110 +2,21 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+
+#include "platform/audio/PulseConnection.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PulseConnection::Clock;
 
 // The server's buffer ahead of the sound: with the ring's lead this makes about 50 ms.
 constexpr uint32_t kTargetFrames = 1102;  // 25 ms
 constexpr uint32_t kRequestFrames = 221;  // asked for in pieces of 5 ms
 constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
 
-// A libpulse context on a threaded main loop. Callbacks run on the loop's thread with its lock
-// held and report through Signal(); the UI thread waits for them with a deadline, without the
-// loop's lock.
-class Connection {
-  public:
-    ~Connection() {
-        if (!loop_) return;
-        pa_threaded_mainloop_stop(loop_);
-        if (context_) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-        }
-        pa_threaded_mainloop_free(loop_);
-    }
-
-    template <typename F>
-    auto Locked(F f) {
-        pa_threaded_mainloop_lock(loop_);
-        struct Unlock {
-            pa_threaded_mainloop* l;
-            ~Unlock() { pa_threaded_mainloop_unlock(l); }
-        } unlock{loop_};
-        return f();
-    }
-
-    template <typename F>
-    bool WaitUntil(Clock::time_point deadline, F done) {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            uint64_t seen = changes_;
-            lock.unlock();
-            bool ok = Locked(done);
-            lock.lock();
-            if (ok) return true;
-            if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; }))
-                return false;
-        }
-    }
-
-    bool Connect(Clock::time_point deadline) {
-        loop_ = pa_threaded_mainloop_new();
-        if (!loop_) return false;
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "QM-7104");
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
-        context_ =
-            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "QM-7104", props);
-        pa_proplist_free(props);
-        if (!context_) return false;
-        pa_context_set_state_callback(context_, &Connection::OnContext, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
-        if (pa_threaded_mainloop_start(loop_) < 0) return false;
-        return WaitUntil(deadline,
-                         [this] {
-                             pa_context_state_t st = pa_context_get_state(context_);
-                             return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
-                         }) &&
-               Locked([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
-    }
-
-    void Signal() {
-        {
-            std::lock_guard lock(mutex_);
-            ++changes_;
-        }
-        changed_.notify_all();
-    }
-
-    // Set when the server went away.
-    std::atomic<bool> lost{false};
-
-    pa_context* context() { return context_; }
-
-  private:
-    static void OnContext(pa_context* c, void* self) {
-        auto* me = static_cast<Connection*>(self);
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c))) me->lost = true;
-        me->Signal();
-    }
-
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t changes_ = 0;
-};
-
 struct SinkListing {
-    Connection* connection = nullptr;
+    PulseConnection* connection = nullptr;
     ServerSinks sinks;
     bool haveServerInfo = false;
     bool haveSinks = false;
@@ -144,7 +55,7 @@ class Playback : public PulsePlayback {
     }
 
     bool Open(const std::string& sink, Clock::time_point deadline) {
-        if (!connection_.Connect(deadline)) return false;
+        if (connection_.Connect(deadline) != PulseConnection::Connection::Ready) return false;
         bool connecting = connection_.Locked([&] {
             stream_ = pa_stream_new(connection_.context(), "Signal generator", &kSpec, nullptr);
             if (!stream_) return false;
@@ -206,7 +117,7 @@ class Playback : public PulsePlayback {
     }
 
     OutputRing& ring_;
-    mutable Connection connection_;
+    PulseConnection connection_;
     pa_stream* stream_ = nullptr;
     std::atomic<uint64_t> underruns_{0};
     std::atomic<bool> lost_{false};
@@ -217,9 +128,9 @@ class Playback : public PulsePlayback {
 std::optional<ServerSinks> ListPulseSinks(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     SinkListing listing;
-    Connection connection;
+    PulseConnection connection;
     listing.connection = &connection;
-    if (!connection.Connect(deadline)) return std::nullopt;
+    if (connection.Connect(deadline) != PulseConnection::Connection::Ready) return std::nullopt;
     connection.Locked([&] {
         if (pa_operation* op =
                 pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))

@@ -1,0 +1,107 @@
+#include "remote/BodeCommands.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "analysis/BodeAnalyzer.h"
+#include "analysis/BodeFile.h"
+#include "remote/RemoteHost.h"
+
+namespace {
+
+BodeControl* Analyzer(ScpiCall& call) {
+    BodeControl* bode = call.host.Bode();
+    if (!bode) call.Error(kHardwareError, "the network analyzer is not available");
+    return bode;
+}
+
+// Changes one setting when the result is a sweep that can run; -222 and nothing changed else.
+void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply) {
+    const std::optional<double> v = call.Number(0);
+    if (!v) return;
+    BodeControl* bode = Analyzer(call);
+    if (!bode) return;
+    BodeSettings s = bode->analyzer().settings;
+    if (!apply(s, *v) || !CheckBodeSettings(s).empty()) {
+        call.Error(kDataOutOfRange, CheckBodeSettings(s));
+        return;
+    }
+    bode->analyzer().settings = s;
+    bode->SettingsChanged();
+}
+
+bool Whole(double v) {
+    return v == std::floor(v) && std::fabs(v) < 1e6;
+}
+
+}  // namespace
+
+void BodeStart(ScpiCall& call) {
+    Set(call, [](BodeSettings& s, double v) { return s.startHz = v, true; });
+}
+void BodeStartQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) call.ReplyNumber(b->analyzer().settings.startHz);
+}
+void BodeStop(ScpiCall& call) {
+    Set(call, [](BodeSettings& s, double v) { return s.stopHz = v, true; });
+}
+void BodeStopQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) call.ReplyNumber(b->analyzer().settings.stopHz);
+}
+void BodePoints(ScpiCall& call) {
+    Set(call, [](BodeSettings& s, double v) {
+        if (!Whole(v)) return false;
+        s.pointsPerDecade = static_cast<int>(v);
+        return true;
+    });
+}
+void BodePointsQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call))
+        call.Reply(std::to_string(b->analyzer().settings.pointsPerDecade));
+}
+void BodeLevel(ScpiCall& call) {
+    Set(call, [](BodeSettings& s, double v) { return s.levelDbfs = v, true; });
+}
+void BodeLevelQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) call.ReplyNumber(b->analyzer().settings.levelDbfs);
+}
+void BodeModeCommand(ScpiCall& call) {
+    static constexpr std::string_view kModes[] = {"REFerence", "GENerator"};
+    const std::optional<size_t> mode = call.Choice(0, kModes);
+    if (!mode) return;
+    if (BodeControl* b = Analyzer(call)) {
+        b->analyzer().settings.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
+        b->SettingsChanged();
+    }
+}
+void BodeModeQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call))
+        call.Reply(b->analyzer().settings.mode == BodeMode::Reference ? "REF" : "GEN");
+}
+void BodeRun(ScpiCall& call) {
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    std::string error;
+    if (!b->Run(error)) call.Error(kHardwareError, error);
+}
+void BodeStateQuery(ScpiCall& call) {
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    switch (b->analyzer().State()) {
+        case BodeState::Idle:
+            return call.Reply("IDLE");
+        case BodeState::Run:
+            return call.Reply("RUN");
+        case BodeState::Done:
+            return call.Reply("DONE");
+        case BodeState::Aborted:
+            return call.Reply("ABORTED");
+    }
+}
+void BodeAbort(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) b->Abort();
+}
+void BodeDataQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) call.ReplyBlock(BodeDataLines(b->analyzer().Points()));
+}
