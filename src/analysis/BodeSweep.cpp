@@ -274,6 +274,7 @@ bool BodeSweep::MeasureNext() {
         }
     }
     points_.push_back(p);
+    reschedules_ = 0;
     return true;
 }
 

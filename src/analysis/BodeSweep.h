@@ -101,6 +101,9 @@ class BodeSweep {
     static constexpr double kBlockPeriods = 4.0;
     static constexpr size_t kBlockFrames = 4096;
     static constexpr size_t kFadeFrames = 441;
+    // Gaps in the output in a row, with no point measured between them, before the sweep gives
+    // up: a busy machine leaves a sound server's short buffer dry now and then, and each gap only
+    // costs the point it fell in.
     static constexpr int kMaxReschedules = 5;
 
     BodeSweep(BodeOutput& output, BodeInput& input);

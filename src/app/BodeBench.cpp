@@ -11,7 +11,9 @@ std::vector<std::string> BorrowedGeneratorOutput::ListOutputs() {
 bool BorrowedGeneratorOutput::Play(const std::string& device, OutputRing& ring) {
     Stop();
     SoundOutput& output = generator_.LendOutput();
+    output.SetBufferMilliseconds(kBufferMs);
     if (!output.Play(device, ring)) {
+        output.SetBufferMilliseconds(0);
         generator_.GiveBackOutput();
         return false;
     }
@@ -22,6 +24,7 @@ bool BorrowedGeneratorOutput::Play(const std::string& device, OutputRing& ring) 
 void BorrowedGeneratorOutput::Stop() {
     if (!lent_) return;
     lent_->Stop();
+    lent_->SetBufferMilliseconds(0);
     lent_ = nullptr;
     if (auto wrong = generator_.GiveBackOutput(); wrong && complain_)
         complain_("The generator could not play again after the sweep: " + *wrong);
@@ -37,6 +40,9 @@ bool BorrowedGeneratorOutput::Lost() const {
 
 bool BodeSoundOutput::Begin(std::string& error) {
     ring_.clear();
+    // Silence ahead of the sweep, so that the device's first request finds frames waiting.
+    const std::vector<float> silence(2 * kLeadFrames, 0.0f);
+    ring_.write(silence.data(), kLeadFrames);
     if (!output_.Play(device, ring_)) {
         error = "The output \"" + (device.empty() ? std::string("default") : device) +
                 "\" does not open.";

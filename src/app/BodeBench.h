@@ -23,6 +23,10 @@ class GeneratorHost;
 // The generator's output as the analyzer plays on it: lent for a sweep, given back after.
 class BorrowedGeneratorOutput : public SoundOutput {
   public:
+    // A sound server's buffer ahead of the sweep: long, as nothing changes mid-way, so that a
+    // busy machine does not leave it dry (each gap costs a point and a new probe).
+    static constexpr int kBufferMs = 250;
+
     // `complain` hears why the generator did not play again once the output was given back.
     BorrowedGeneratorOutput(GeneratorHost& generator,
                             std::function<void(const std::string&)> complain = {})

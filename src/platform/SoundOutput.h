@@ -19,6 +19,10 @@ class SoundOutput {
     // Starts playing the ring on the device listed under that name (empty: the system's default).
     // False when it does not open.
     virtual bool Play(const std::string& device, OutputRing& ring) = 0;
+    // How much the device may hold ahead of the sound from the next Play on; 0, the default, is
+    // the generator's short buffer, so a change is heard at once. A measurement that changes
+    // nothing mid-way asks for more, so that a busy machine does not leave the device dry.
+    virtual void SetBufferMilliseconds(int ms) { (void)ms; }
     // Stops reading the ring; when it returns the device no longer touches it.
     virtual void Stop() = 0;
     // Underruns since Play: times the device found the ring short, or its own buffer ran dry.

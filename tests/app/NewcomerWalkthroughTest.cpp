@@ -258,6 +258,7 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     EXPECT_EQ(face->state().running, 1);
     EXPECT_EQ(face->capture().ListInputs().names.at(size_t(face->state().deviceId)),
               "QM-7104 loopback");
+    measuredFrequency->clear();
     EXPECT_TRUE(Within(5000, [&] { return near1k(measuredFrequency, 1); }))
         << "measurements after the sweep: " << measuredFrequency->text().toStdString();
 

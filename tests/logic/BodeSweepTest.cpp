@@ -149,6 +149,38 @@ TEST_F(BodeSweepTest, AGapInTheOutputIsMeasuredAgainBehindANewProbe) {
     EXPECT_EQ(*sweep.Latency(), static_cast<int64_t>(rig.inputBefore + rig.latency + 777));
 }
 
+TEST_F(BodeSweepTest, GapsGiveUpOnlyWhenNoPointGetsMeasuredBetweenThem) {
+    // A gap after every second point, eight in all: more than the limit, but each followed by
+    // progress, so the sweep ends with every point right.
+    StartSweep();
+    int gaps = 0;
+    size_t lastGapAt = 0;
+    while (sweep.State() == BodeState::Run) {
+        rig.Tick(441);
+        sweep.Advance();
+        if (gaps < 8 && sweep.Points().size() >= lastGapAt + 2) {
+            rig.Gap(300 + 50 * gaps);
+            ++gaps;
+            lastGapAt = sweep.Points().size();
+        }
+    }
+    ASSERT_EQ(sweep.State(), BodeState::Done) << sweep.Message();
+    EXPECT_EQ(gaps, 8);
+    ASSERT_EQ(sweep.Points().size(), 31u);
+    for (const auto& p : sweep.Points()) EXPECT_NEAR(p.gainDb, 0.0, 0.005) << p.hz;
+
+    // A gap every 50 ms from the start: no point can come in between, and it gives up.
+    StartSweep();
+    for (int i = 0; i < 2000 && sweep.State() == BodeState::Run; ++i) {
+        rig.Tick(1764);
+        rig.Gap(441);
+        sweep.Advance();
+    }
+    EXPECT_EQ(sweep.State(), BodeState::Aborted);
+    EXPECT_EQ(sweep.Message(), "The output kept running dry.");
+    EXPECT_TRUE(sweep.Points().empty());
+}
+
 TEST_F(BodeSweepTest, FlagsAnOverloadedInput) {
     // The circuit amplifies tenfold into the rails.
     rig.right = [](double x) { return std::clamp(10.0 * x, -1.0, 32767.0 / 32768.0); };

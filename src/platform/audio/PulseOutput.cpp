@@ -54,7 +54,7 @@ class Playback : public PulsePlayback {
         });
     }
 
-    bool Open(const std::string& sink, Clock::time_point deadline) {
+    bool Open(const std::string& sink, uint32_t targetFrames, Clock::time_point deadline) {
         if (connection_.Connect(deadline) != PulseConnection::Connection::Ready) return false;
         bool connecting = connection_.Locked([&] {
             stream_ = pa_stream_new(connection_.context(), "Signal generator", &kSpec, nullptr);
@@ -65,7 +65,7 @@ class Playback : public PulsePlayback {
             const uint32_t frame = static_cast<uint32_t>(pa_frame_size(&kSpec));
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<uint32_t>(-1);
-            attr.tlength = kTargetFrames * frame;
+            attr.tlength = targetFrames * frame;
             attr.prebuf = static_cast<uint32_t>(-1);
             attr.minreq = kRequestFrames * frame;
             attr.fragsize = static_cast<uint32_t>(-1);
@@ -146,8 +146,10 @@ std::optional<ServerSinks> ListPulseSinks(std::chrono::milliseconds limit) {
 }
 
 std::unique_ptr<PulsePlayback> OpenPulseSink(const std::string& sink, OutputRing& ring,
-                                             std::chrono::milliseconds limit) {
+                                             std::chrono::milliseconds limit, int bufferMs) {
     auto playback = std::make_unique<Playback>(ring);
-    if (!playback->Open(sink, Clock::now() + limit)) return nullptr;
+    const uint32_t target =
+        bufferMs > 0 ? static_cast<uint32_t>(bufferMs) * kSpec.rate / 1000 : kTargetFrames;
+    if (!playback->Open(sink, target, Clock::now() + limit)) return nullptr;
     return playback;
 }

@@ -33,5 +33,6 @@ class PulsePlayback {
 };
 
 // sink: the server's name, or empty for its default sink. Null when it does not open in time.
+// bufferMs: the server's buffer ahead of the sound; 0 for the generator's short one.
 std::unique_ptr<PulsePlayback> OpenPulseSink(const std::string& sink, OutputRing& ring,
-                                             std::chrono::milliseconds limit);
+                                             std::chrono::milliseconds limit, int bufferMs = 0);

@@ -42,7 +42,7 @@ bool SystemSoundOutput::Play(const std::string& device, OutputRing& ring) {
             return true;
         case OutputKind::ServerDefault:
         case OutputKind::ServerSink:
-            pulse_ = OpenPulseSink(entry->sink, ring, kServerLimit);
+            pulse_ = OpenPulseSink(entry->sink, ring, kServerLimit, bufferMs_);
             return pulse_ != nullptr;
         case OutputKind::PortAudio:
             portAudio_ = OpenPortAudioSink(entry->sink, ring);

@@ -19,6 +19,7 @@ class SystemSoundOutput : public SoundOutput {
 
     std::vector<std::string> ListOutputs() override;
     bool Play(const std::string& device, OutputRing& ring) override;
+    void SetBufferMilliseconds(int ms) override { bufferMs_ = ms; }
     void Stop() override;
     uint64_t Underruns() const override;
     bool Lost() const override;
@@ -29,4 +30,5 @@ class SystemSoundOutput : public SoundOutput {
     std::unique_ptr<PulsePlayback> pulse_;
     std::unique_ptr<PortAudioPlayback> portAudio_;
     bool builtIn_ = false;
+    int bufferMs_ = 0;
 };

@@ -1,0 +1,164 @@
+// The network analyzer end to end through a sound server: the real program on a private
+// PulseAudio with a null sink made at 44100 Hz (nothing resampled), its output on the sink and its
+// input on the sink's monitor as its settings file says, driven by remote control. A sweep in
+// either mode reads the server's path flat. The server dies with the test process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "support/EndToEnd.h"
+
+namespace {
+
+constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// One line sent; the answer's bytes up to its end (a block's length counted), or empty when none
+// comes within timeoutMs.
+QByteArray Ask(QTcpSocket& s, const QByteArray& line, int timeoutMs = 10000) {
+    s.write(line + "\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    auto complete = [&] {
+        if (answer.startsWith('#') && answer.size() >= 2) {
+            const int digits = answer[1] - '0';
+            if (answer.size() < 2 + digits) return false;
+            const int length = answer.mid(2, digits).toInt();
+            return answer.size() >= 2 + digits + length + 1;
+        }
+        return answer.endsWith('\n');
+    };
+    while (!complete() && clock.elapsed() < timeoutMs)
+        if (s.waitForReadyRead(200)) answer += s.readAll();
+    return complete() ? answer : QByteArray();
+}
+
+class BodePulseEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
+        for (const char* tool : {"pulseaudio", "pactl"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+                << tool << " is needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(dir.isValid() && config.isValid());
+        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+        savedServer = qgetenv("PULSE_SERVER");
+        const QString server = "unix:" + dir.path() + "/server/pulse/native";
+        qputenv("PULSE_SERVER", server.toUtf8());
+        env = QProcessEnvironment::systemEnvironment();
+        pulse = std::make_unique<QProcess>();
+        pulse->setProcessEnvironment(env);
+        pulse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        pulse->setStandardErrorFile(QProcess::nullDevice());
+        pulse->start("bash", {kPrivatePulse, dir.path() + "/server", "qm_bode=Bode sink"});
+        ASSERT_TRUE(pulse->waitForStarted(10000));
+        bool up = false;
+        for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+            QProcess pactl;
+            pactl.setProcessEnvironment(env);
+            pactl.start("pactl", {"list", "short", "sinks"});
+            up = pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+                 pactl.readAllStandardOutput().contains("44100Hz");
+            if (!up) QTest::qWait(200);
+        }
+        ASSERT_TRUE(up) << "the private server does not answer with its sink at 44100 Hz";
+
+        // The analyzer plays on the sink and listens to its monitor, as its settings say.
+        ASSERT_TRUE(QDir(config.path()).mkpath("qm7104"));
+        QFile conf(config.path() + "/qm7104/qm7104.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("bode.output = Bode sink\nbode.input = qm_bode.monitor\n");
+        conf.close();
+        port = FreePort();
+        program = std::make_unique<e2e::Program>(QM_EXECUTABLE, display.name(), config.path(),
+                                                 QStringList{QString("--remote=%1").arg(port)});
+        ASSERT_FALSE(program->window.isEmpty()) << "the window did not appear";
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket.waitForConnected(5000));
+    }
+    void TearDown() override {
+        socket.abort();
+        program.reset();
+        if (pulse) {
+            pulse->kill();
+            pulse->waitForFinished(5000);
+        }
+        if (hadServer)
+            qputenv("PULSE_SERVER", savedServer);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+    // Sweeps in a mode and returns its points as (Hz, dB, degrees).
+    std::vector<std::array<double, 3>> Sweep(const char* mode) {
+        EXPECT_EQ(Ask(socket, QByteArray(":BODE:MODE ") + mode + ";:BODE:MODE?"),
+                  QByteArray(mode).left(3) + "\n");
+        EXPECT_EQ(Ask(socket, ":BODE:RUN;*OPC?", 60000), "1\n");
+        EXPECT_EQ(Ask(socket, ":BODE:STATe?"), "DONE\n") << Ask(socket, ":SYSTem:ERRor?").data();
+        const QByteArray block = Ask(socket, ":BODE:DATA?");
+        std::vector<std::array<double, 3>> points;
+        if (block.size() < 2) return points;
+        const int digits = block[1] - '0';
+        const QByteArray body = block.mid(2 + digits, block.mid(2, digits).toInt());
+        for (const QByteArray& line : body.split('\n')) {
+            const QList<QByteArray> f = line.split(',');
+            if (f.size() == 3)
+                points.push_back({f[0].toDouble(), f[1].toDouble(), f[2].toDouble()});
+        }
+        return points;
+    }
+
+    e2e::PrivateDisplay display;
+    QTemporaryDir dir, config;
+    QProcessEnvironment env;
+    std::unique_ptr<QProcess> pulse;
+    QByteArray savedServer;
+    bool hadServer = false;
+    quint16 port = 0;
+    std::unique_ptr<e2e::Program> program;
+    QTcpSocket socket;
+};
+
+TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) {
+    // Three points a decade keep it short; the level leaves room below full scale.
+    ASSERT_EQ(Ask(socket, ":BODE:POIN 3;:BODE:LEV -6;:BODE:POIN?"), "3\n");
+    for (const char* mode : {"REFerence", "GENerator"}) {
+        SCOPED_TRACE(mode);
+        const auto points = Sweep(mode);
+        ASSERT_EQ(points.size(), 10u);
+        EXPECT_DOUBLE_EQ(points.front()[0], 20.0);
+        EXPECT_DOUBLE_EQ(points.back()[0], 20000.0);
+        double worstDb = 0.0, worstDeg = 0.0;
+        for (const auto& [hz, db, deg] : points) {
+            EXPECT_NEAR(db, 0.0, 0.1) << hz << " Hz";
+            // The latency removed, nothing is left of the phase either.
+            EXPECT_NEAR(deg, 0.0, 1.0) << hz << " Hz";
+            worstDb = std::max(worstDb, std::fabs(db));
+            worstDeg = std::max(worstDeg, std::fabs(deg));
+        }
+        RecordProperty(std::string(mode) + "_worst_db", std::to_string(worstDb));
+        RecordProperty(std::string(mode) + "_worst_deg", std::to_string(worstDeg));
+    }
+    EXPECT_EQ(Ask(socket, ":SYSTem:ERRor?"), "0,\"No error\"\n");
+}
+
+}  // namespace
