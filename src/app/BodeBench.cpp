@@ -94,22 +94,21 @@ bool BodeStreamInput::Begin(std::string& error) {
     wasRunning_ = capture_.running();
     const bool canSwitch = capture_.list && capture_.currentKey && capture_.save &&
                            capture_.restore && capture_.choose;
-    if (canSwitch && !device.empty() && capture_.currentKey() != device) {
-        // An input that has gone leaves the capture as it is.
-        const std::vector<std::string> keys = capture_.list().keys;
-        if (std::find(keys.begin(), keys.end(), device) == keys.end()) {
-            error = "The input is not there now; choose one in the analyzer's window.";
-            return false;
+    if (canSwitch && !device.empty()) {
+        // Listed once: a listing may have to ask the sound server or scan the cards.
+        const InputListing inputs = capture_.list();
+        if (capture_.currentKey(inputs) != device) {
+            const auto at = std::find(inputs.keys.begin(), inputs.keys.end(), device);
+            // An input that has gone leaves the capture as it is.
+            if (at == inputs.keys.end()) {
+                error = "The input is not there now; choose one in the analyzer's window.";
+                return false;
+            }
+            saved_ = capture_.save();
+            if (wasRunning_) capture_.stop();
+            capture_.choose(inputs, static_cast<size_t>(at - inputs.keys.begin()));
+            switched_ = true;
         }
-        saved_ = capture_.save();
-        if (wasRunning_) capture_.stop();
-        if (!capture_.choose(device)) {
-            capture_.restore(saved_);
-            if (wasRunning_) capture_.start();
-            error = "The input is not there now; choose one in the analyzer's window.";
-            return false;
-        }
-        switched_ = true;
     }
     if (!capture_.running()) {
         capture_.start();

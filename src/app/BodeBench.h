@@ -85,14 +85,14 @@ class BodeStreamInput : public BodeInput {
         std::function<bool()> running;
         std::function<void()> start, stop;
         // The inputs listed afresh (for the window's chooser and to find the chosen one); the
-        // key of the input the capture opens now ("" when none is listed); its choice saved and
-        // put back; and choosing the listed input with this key. Without them the analyzer
-        // reads whatever input the capture has.
+        // key of the input the capture opens now in that listing ("" when it is not there); its
+        // choice saved and put back; and choosing the listing's entry `index`. Without them the
+        // analyzer reads whatever input the capture has.
         std::function<InputListing()> list;
-        std::function<std::string()> currentKey;
+        std::function<std::string(const InputListing&)> currentKey;
         std::function<Choice()> save;
         std::function<void(const Choice&)> restore;
-        std::function<bool(const std::string& key)> choose;
+        std::function<void(const InputListing&, size_t index)> choose;
     };
     BodeStreamInput(Stream stream, Capture capture);
 

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <algorithm>
 #include <cmath>
 
 #include "app/BodeWindow.h"
@@ -239,8 +238,7 @@ void Scopeform::BuildInstrumentMenu() {
                 },
             .list = [this] { return capture_->ListInputs(false); },
             .currentKey =
-                [this] {
-                    const InputListing l = capture_->ListInputs(false);
+                [this](const InputListing& l) {
                     const int i = ChosenEntry(*s_, l);
                     return i < 0 ? std::string() : l.keys[static_cast<size_t>(i)];
                 },
@@ -256,14 +254,8 @@ void Scopeform::BuildInstrumentMenu() {
                     else
                         s_->conf.SetString(kInputKey, c.remembered);
                 },
-            .choose =
-                [this](const std::string& key) {
-                    const InputListing l = capture_->ListInputs(false);
-                    const auto at = std::find(l.keys.begin(), l.keys.end(), key);
-                    if (at == l.keys.end()) return false;
-                    ChooseInput(*s_, l, static_cast<int>(at - l.keys.begin()));
-                    return true;
-                }},
+            .choose = [this](const InputListing& l,
+                             size_t index) { ChooseInput(*s_, l, static_cast<int>(index)); }},
         BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
                  [this](const std::string& key, const std::string& value) {
                      s_->conf.SetString(key, value);

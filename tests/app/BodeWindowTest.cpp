@@ -64,18 +64,13 @@ class SimulatedCard : public SoundOutput {
                     [] {
                         return InputListing{{"Line in", "Mic"}, {"line", "mic"}};
                     },
-                .currentKey = [this] { return chosen; },
+                .currentKey = [this](const InputListing&) { return chosen; },
                 .save =
                     [this] {
                         return BodeStreamInput::Choice{0, chosen};
                     },
                 .restore = [this](const BodeStreamInput::Choice& c) { chosen = c.remembered; },
-                .choose =
-                    [this](const std::string& key) {
-                        if (key != "line" && key != "mic") return false;
-                        chosen = key;
-                        return true;
-                    }};
+                .choose = [this](const InputListing& l, size_t i) { chosen = l.keys[i]; }};
     }
 
   private:
