@@ -1,11 +1,11 @@
 #pragma once
 // The signal generator of the program, with or without its window: its settings (kept in
-// qm7104.conf), the render thread and the sound output it plays on, the playing state and the
+// qm7104.conf), the synthesis and the sound output it plays on, the playing state and the
 // underrun count. The window and the remote control both drive it. It never plays by itself at
 // start-up. It watches a playing output for a device that went away, stops and says so. Another
 // instrument that plays on the same output (the network analyzer's sweep) borrows it and gives it
 // back.
-// UI thread only; the render thread and the output's thread meet only in the OutputRing.
+// UI thread only; the output's thread renders through the OutputRing's source (GeneratorRunner).
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,8 @@
 #pragma once
 // The signal generator's synthesis: two channels in double precision, band-limited, with glides
 // so that changes of level, offset and phase never click and frequency changes keep the phase.
-// Render makes the next frames; it never allocates. One thread at a time (the render thread).
+// Render makes the next frames; it never allocates. One thread at a time (the output's, while it
+// plays).
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "generator/GeneratorRunner.h"
 
-#include <chrono>
+#include "core/VectorState.h"
 
 GeneratorRunner::GeneratorRunner()
     : block_(kBlockFrames * OutputRing::kChannels),
@@ -11,60 +11,52 @@ GeneratorRunner::~GeneratorRunner() {
 }
 
 void GeneratorRunner::Apply(const GeneratorSettings& settings) {
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = settings;
-        hasPending_ = true;
-    }
-    if (!Running()) {
+    if (!running_) {
         generator_.Apply(settings);
-        hasPending_ = false;
+        return;
     }
+    std::lock_guard lock(mutex_);
+    pending_ = settings;
+    hasPending_.store(true, std::memory_order_release);
 }
 
 void GeneratorRunner::Start() {
     Stop();
+    TakePending();
     ring_.clear();
-    {
-        std::lock_guard lock(mutex_);
-        if (hasPending_) generator_.Apply(pending_);
-        hasPending_ = false;
-        stop_ = false;
-    }
     generator_.Restart();
-    TopUp();
-    thread_ = std::thread([this] { Run(); });
+    ring_.setSource(this);
+    running_ = true;
 }
 
 void GeneratorRunner::Stop() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    if (!running_) return;
+    ring_.setSource(nullptr);
+    running_ = false;
+    // Settings handed over while it ran and not yet taken are the ones to start with.
+    TakePending();
 }
 
-void GeneratorRunner::TopUp() {
-    while (ring_.readable() < kLeadFrames) {
+void GeneratorRunner::TakePending() {
+    if (!hasPending_.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(mutex_);
+    generator_.Apply(pending_);
+    hasPending_.store(false, std::memory_order_relaxed);
+}
+
+void GeneratorRunner::Refill(OutputRing& ring, size_t frames) {
+    // The sound server's thread comes here with the AVX registers as its library left them;
+    // rendering after that without clearing them costs ten times as much.
+    ClearUpperVectorState();
+    // Never waits: settings the UI thread is handing over right now come with the next request.
+    if (hasPending_.load(std::memory_order_acquire) && mutex_.try_lock()) {
+        generator_.Apply(pending_);
+        hasPending_.store(false, std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+    for (size_t made = 0; made < frames && ring.writable() >= kBlockFrames; made += kBlockFrames) {
         generator_.Render(block_.data(), kBlockFrames);
         for (size_t i = 0; i < block_.size(); ++i) blockFloat_[i] = static_cast<float>(block_[i]);
-        ring_.write(blockFloat_.data(), kBlockFrames);
-    }
-}
-
-void GeneratorRunner::Run() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        if (hasPending_) {
-            generator_.Apply(pending_);
-            hasPending_ = false;
-        }
-        lock.unlock();
-        TopUp();
-        lock.lock();
-        // A block's worth of time at most between looks: the lead never runs low.
-        wake_.wait_for(lock, std::chrono::milliseconds(4), [this] { return stop_ || hasPending_; });
+        ring.write(blockFloat_.data(), kBlockFrames);
     }
 }

@@ -1,55 +1,53 @@
 #pragma once
-// Runs the synthesis ahead of the sound output: a render thread of its own keeps the OutputRing
-// filled to a short lead, so the output's thread only copies frames and never computes or waits.
-// The UI thread starts and stops it and hands over settings, which take effect within the lead.
+// Runs the synthesis for the sound output: the source of the OutputRing the output plays, which
+// renders on the output's own thread, in blocks, whenever the device asks for more than the ring
+// holds. No thread of its own: playing wakes only the device's thread, as often as the device
+// asks. The UI thread starts and stops it and hands over settings, which the output's thread
+// takes at its next request without ever waiting for them.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "generator/Generator.h"
 #include "generator/GeneratorSettings.h"
 #include "platform/OutputRing.h"
 
-class GeneratorRunner {
+class GeneratorRunner : public OutputSource {
   public:
-    // Frames kept ready in the ring: 29 ms, about half of the output's latency, so that a busy
-    // machine that keeps the render thread waiting does not leave the output short.
-    static constexpr size_t kLeadFrames = 1280;
     static constexpr size_t kBlockFrames = 256;
 
     GeneratorRunner();
-    ~GeneratorRunner();
+    ~GeneratorRunner() override;
     GeneratorRunner(const GeneratorRunner&) = delete;
     GeneratorRunner& operator=(const GeneratorRunner&) = delete;
 
     OutputRing& ring() { return ring_; }
 
-    // UI thread. New settings (checked before); while running they reach the synthesis at its
-    // next block.
+    // UI thread. New settings (checked before); while running they reach the synthesis at the
+    // output's next request.
     void Apply(const GeneratorSettings& settings);
-    // From the start of every waveform, with the ring filled to the lead before it returns.
+    // From the start of every waveform; the ring renders what its reader asks for from now on.
     void Start();
     // Call after the output has stopped reading the ring.
     void Stop();
-    bool Running() const { return thread_.joinable(); }
+    bool Running() const { return running_; }
+
+    // The output's thread, from the ring's read.
+    void Refill(OutputRing& ring, size_t frames) override;
 
   private:
-    void Run();
-    // Render thread (or the UI thread before the thread starts): tops the ring up to the lead.
-    void TopUp();
+    void TakePending();
 
     OutputRing ring_;
     Generator generator_;
     std::vector<double> block_;
     std::vector<float> blockFloat_;
 
-    std::mutex mutex_;  // guards pending_, hasPending_, stop_; never held by the output's thread
-    std::condition_variable wake_;
+    // Guards pending_; the output's thread only tries it, and takes the settings when it gets it.
+    std::mutex mutex_;
     GeneratorSettings pending_;
-    bool hasPending_ = false;
-    bool stop_ = false;
-    std::thread thread_;
+    std::atomic<bool> hasPending_{false};
+    bool running_ = false;
 };

@@ -1,13 +1,25 @@
 #pragma once
-// The frames on their way to the sound output: one writer (the generator's render thread) and
-// one reader (the output device's thread), interleaved stereo float at full scale 1. Neither side
-// ever takes a lock or allocates; each owns its own index and publishes it with release/acquire.
+// The frames on their way to the sound output: one writer and one reader (the output device's
+// thread), interleaved stereo float at full scale 1. Neither side ever takes a lock or allocates;
+// each owns its own index and publishes it with release/acquire. A ring may have a source that
+// the reader's own thread asks for more when the ring runs short: then the reader is the writer
+// too, and playing wakes no thread but the device's.
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class OutputRing;
+
+class OutputSource {
+  public:
+    virtual ~OutputSource() = default;
+    // On the reader's thread: writes at least `frames` more frames into the ring if they fit.
+    // Must not wait on a lock or allocate.
+    virtual void Refill(OutputRing& ring, size_t frames) = 0;
+};
 
 class OutputRing {
   public:
@@ -39,6 +51,10 @@ class OutputRing {
         return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed);
     }
     size_t read(float* frames, size_t count) {
+        if (source_) {
+            const size_t held = readable();
+            if (held < count) source_->Refill(*this, count - held);
+        }
         const uint64_t r = read_.load(std::memory_order_relaxed);
         count = std::min(count, readable());
         for (size_t i = 0; i < count; ++i)
@@ -50,10 +66,13 @@ class OutputRing {
 
     // Only while neither side runs.
     void clear() { read_.store(write_.load()); }
+    // Only while no reader runs; null for none.
+    void setSource(OutputSource* source) { source_ = source; }
 
   private:
     std::vector<float> data_;
     size_t mask_;
     std::atomic<uint64_t> write_{0};
     std::atomic<uint64_t> read_{0};
+    OutputSource* source_ = nullptr;
 };

@@ -105,9 +105,10 @@ TEST_F(GeneratorWindowTest, PlaysOnTheChosenDeviceAndStopsWithAMessageWhenItGoes
     ASSERT_TRUE(host->Playing());
     EXPECT_EQ(output->played.back(), "QM-7104 loopback");
     EXPECT_TRUE(Find<QLabel>("lamp")->property("lit").toBool());
-    // The ring holds the lead of what it plays.
+    // The device's reads are rendered on demand.
     ASSERT_NE(output->ring, nullptr);
-    EXPECT_GE(output->ring->readable(), GeneratorRunner::kLeadFrames);
+    std::vector<float> frames(2 * 1102);
+    EXPECT_EQ(output->ring->read(frames.data(), 1102), 1102u);
 
     output->underruns = 3;
     QTRY_COMPARE(Find<QLabel>("underruns")->text(), QString("Underruns: 3"));

@@ -12,6 +12,7 @@
 #include "core/Dither.h"
 #include "generator/Generator.h"
 #include "generator/GeneratorConfig.h"
+#include "generator/GeneratorRunner.h"
 #include "generator/GeneratorSettings.h"
 #include "support/SignalProbe.h"
 
@@ -380,4 +381,41 @@ TEST(GeneratorConfig, RoundTripsAndRefusesDamagedOrUnsafeValues) {
     file["generator.ch2.offset"] = "-0.5";
     EXPECT_EQ(ReadGeneratorConfig(get).settings.channel[1].frequency, 1000.0);
     EXPECT_EQ(ReadGeneratorConfig(get).settings.channel[1].phase, 90.0);
+}
+
+TEST(GeneratorRunner, TheRingRendersWhatItsReaderAsksAndTakesNewSettingsAtTheNextRequest) {
+    ChannelSettings ch;
+    ch.level = -6.0;
+    GeneratorRunner runner;
+    runner.Apply(Both(ch));
+    runner.Start();
+    // In the device's own pieces: every frame asked for comes, and it is the synthesis itself.
+    constexpr size_t kPiece = 1102, kPieces = 8;
+    std::vector<float> played(2 * kPiece * kPieces);
+    for (size_t p = 0; p < kPieces; ++p)
+        ASSERT_EQ(runner.ring().read(played.data() + 2 * kPiece * p, kPiece), kPiece);
+    Generator reference;
+    reference.Apply(Both(ch));
+    reference.Restart();
+    std::vector<double> expected(played.size());
+    reference.Render(expected.data(), kPiece * kPieces);
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<float>(expected[i])) << "value " << i;
+
+    // A new level, handed over while it plays, is what the next pieces have.
+    ch.level = -20.0;
+    runner.Apply(Both(ch));
+    for (size_t p = 0; p < kPieces; ++p)
+        ASSERT_EQ(runner.ring().read(played.data() + 2 * kPiece * p, kPiece), kPiece);
+    float peak = 0.0f;
+    for (size_t i = played.size() / 2; i < played.size(); ++i)
+        peak = std::max(peak, std::fabs(played[i]));
+    EXPECT_NEAR(probe::Db(peak), -20.0, 0.01);
+
+    // Stopped, the ring gives what it still holds and renders nothing more.
+    runner.Stop();
+    const size_t held = runner.ring().readable();
+    EXPECT_LT(held, GeneratorRunner::kBlockFrames);
+    EXPECT_EQ(runner.ring().read(played.data(), kPiece), held);
+    EXPECT_EQ(runner.ring().read(played.data(), kPiece), 0u);
 }

@@ -61,7 +61,8 @@ class Playback : public PortAudioPlayback {
         params.device = index;
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
-        params.suggestedLatency = 0.025;  // with the ring's lead, about 50 ms
+        params.suggestedLatency =
+            0.05;  // the ring holds nothing ahead: its source renders on demand
         if (Pa_OpenStream(&stream_, nullptr, &params, 44100, paFramesPerBufferUnspecified, paNoFlag,
                           &Playback::Fill, this) != paNoError) {
             stream_ = nullptr;

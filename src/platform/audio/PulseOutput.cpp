@@ -10,9 +10,10 @@ namespace {
 
 using Clock = PulseConnection::Clock;
 
-// The server's buffer ahead of the sound: with the ring's lead this makes about 50 ms.
-constexpr uint32_t kTargetFrames = 1102;  // 25 ms
-constexpr uint32_t kRequestFrames = 221;  // asked for in pieces of 5 ms
+// The server's buffer ahead of the sound, about 50 ms, asked to be topped up in halves: each
+// request wakes the stream's thread, which renders what is asked for on the spot.
+constexpr uint32_t kTargetFrames = 2205;   // 50 ms
+constexpr uint32_t kRequestFrames = 1102;  // 25 ms
 constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
 
 struct SinkListing {

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# CPU cost of playing the signal generator: a sine on both channels into a sound server's sink.
+# Starts a private PulseAudio server with one null sink, runs the instrument under a private X
+# server with fresh settings and remote control on, measures the program's share of one core over
+# STRETCHES stretches while it sits idle, then has a script switch the generator on (a 1 kHz sine
+# on both channels, on the null sink) and measures as many stretches again. Prints each stretch,
+# the medians, and what playing adds. Usage: bench/cpu-generator.sh [seconds per stretch, default
+# 20] [stretches, default 3]. The target: playing adds at most 0.5 % of one core. Not part of the
+# tests: other work on the machine changes the figures, so look at the load average printed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+stretches="${2:-3}"
+exe="${QM_EXECUTABLE:-build/qm7104}"
+[ -x "$exe" ] || bash scripts/build.sh
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+bash scripts/private-pulse.sh "$work/server" qm_bench="QM bench output" 2>"$work/server.log" &
+pids+=($!)
+export PULSE_SERVER="unix:$work/server/pulse/native"
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
+pactl info >/dev/null || { echo "the private sound server did not start" >&2; exit 1; }
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/config"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+XDG_CONFIG_HOME="$work/config" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    exe=$1 port=$2 seconds=$3 stretches=$4
+    "$exe" --remote="$port" & pid=$!
+    trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
+    # One line to the instrument, its answer (if it gives one) printed.
+    scpi() {
+        python3 - "$port" "$1" <<"PY"
+import socket, sys, time
+for _ in range(100):
+    try:
+        s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit("the instrument does not answer on its remote port")
+s.sendall(sys.argv[2].encode() + b"\n")
+data = b""
+while not data.endswith(b"\n"):
+    chunk = s.recv(65536)
+    if not chunk:
+        break
+    data += chunk
+print(data.decode().strip())
+PY
+    }
+    ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
+    hz=$(getconf CLK_TCK)
+    measure() {
+        local what=$1 t0 t1 s0 s1 share shares=()
+        for run in $(seq "$stretches"); do
+            t0=$(ticks); s0=$(date +%s.%N)
+            sleep "$seconds"
+            t1=$(ticks); s1=$(date +%s.%N)
+            share=$(awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" \
+                "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }")
+            echo "$what, stretch $run: $share % of one core over $seconds s" >&2
+            shares+=("$share")
+        done
+        printf "%s\n" "${shares[@]}" | sort -n | awk "
+            { v[NR] = \$1 }
+            END { printf \"%.2f\", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"
+    }
+    scpi "*IDN?" >/dev/null
+    sleep 2
+    idle=$(measure "idle")
+    answer=$(scpi ":OUTP:DEV \"QM bench output\";:SOUR1:FUNC SIN;FREQ 1000;LEV -6;:SOUR2:FUNC SIN;FREQ 1000;LEV -6;:OUTP ON;:OUTP?;:SYST:ERR?")
+    [ "$answer" = "1;0,\"No error\"" ] || { echo "the generator did not start: $answer" >&2; exit 1; }
+    sleep 2
+    playing=$(measure "playing")
+    inputs=$(pactl list sink-inputs short | wc -l)
+    echo "streams playing on the private server: $inputs" >&2
+    awk -v a="$idle" -v b="$playing" "BEGIN {
+        printf \"idle:    median %5.2f %% of one core\n\", a
+        printf \"playing: median %5.2f %% of one core\n\", b
+        printf \"playing a sine on both channels adds %.2f %% of one core (target: at most 0.5)\n\", b - a }"
+' _ "$exe" "$port" "$seconds" "$stretches"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
