@@ -4,10 +4,11 @@
 # private X server with its window open, its output and input on the test network, and a client
 # drives it by remote control: it starts the sweep, then asks :BODE:STATe? every 50 ms until it is
 # over. The remote control is served on the window's own thread, so the slowest answer is the
-# longest the window was kept from its user. Also prints the worst difference from the network's
-# exact response and the half-power point.
-# Usage: bench/bode-sweep.sh [runs]. Targets: the sweep at most 20 s, no answer slower than
-# 100 ms. Not in CI: the figures depend on the machine and its load.
+# longest the window was kept from its user; the first answer waits for Run itself, which opens
+# the devices. Also prints the worst difference from the network's exact response and the
+# half-power point.
+# Usage: bench/bode-sweep.sh [runs]. Targets: the sweep at most 20 s, no answer after the start
+# slower than 100 ms. Not in CI: the figures depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
@@ -77,10 +78,10 @@ for (f0, g0), (f1, g1) in zip(points, points[1:]):
     if g0 >= target > g1:
         corner = 10 ** (math.log10(f0) + (g0 - target) / (g0 - g1) * math.log10(f1 / f0))
         break
-print("run %s: %s, %d points in %.2f s; answers while sweeping: %d, median %.1f ms, slowest %.1f ms (%.2f s in); "
+print("run %s: %s, %d points in %.2f s; answers while sweeping: %d, median %.1f ms, slowest %.1f ms (%.2f s in), slowest after the start %.1f ms; "
       "worst %.4f dB, %.3f deg from the exact response; half power at %.2f Hz"
       % (run, state, len(points), seconds, len(answers), 1000 * statistics.median(answers),
-         1000 * max(answers), at[answers.index(max(answers))], worst_db, worst_deg, corner))
+         1000 * max(answers), at[answers.index(max(answers))], 1000 * max(answers[1:]), worst_db, worst_deg, corner))
 PY
     ' _ "$exe" "$port" "$run"
     rm -rf "$work"
