@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/SpectrumDisplay.h"
 #include "platform/Files.h"
@@ -59,32 +62,86 @@ class SpectrumPlotView : public QWidget {
     }
     const SpectrumPlot& plot() const { return plot_; }
     const QString& cursorText() const { return cursorText_; }
-    void Layout() {
+
+    // After an update of the analysis: redraws what the new spectra change, and no more. The
+    // traces and markers are drawn into a picture of the plot kept between updates, each trace
+    // as a run of pixels down each column (from the mid-points towards its neighbours, as a line
+    // through the points would cover it). In strips of columns, only the rows between the ends
+    // of runs that moved are put back from the background, drawn again and repainted on the
+    // screen: a steady tone's line stays, the noise floor's band is redrawn.
+    // True when it computed the levels of the spectra shown (plot().levels()).
+    bool UpdateTraces() {
+        if (Layout() || stale_) {
+            Refresh();
+            return false;
+        }
+        ComputeTraces();
+        const QRect area = plot_.area();
+        const int columns = area.width();
+        std::fill(dirty_.begin(), dirty_.end(), Run{});
+        for (int first = 0; first < columns; first += kStripColumns) {
+            int top = area.bottom() + 1, bottom = area.top() - 1;
+            for (int c = first; c < std::min(columns, first + kStripColumns); ++c) {
+                for (int slot : shownSlots_) {
+                    Run& old = runs_[static_cast<size_t>(slot)][static_cast<size_t>(c)];
+                    const Run now = RunAt(slot, c);
+                    if (now == old) continue;
+                    // What the old run covered and the new does not lies between their tops or
+                    // between their bottoms; an empty run has top > bottom.
+                    auto restore = [&](int from, int to) {
+                        top = std::min(top, std::max(from, area.top()));
+                        bottom = std::max(bottom, std::min(to, area.bottom()));
+                    };
+                    if (old.empty() || now.empty()) {
+                        restore(old.top, old.bottom);
+                        restore(now.top, now.bottom);
+                    } else {
+                        restore(std::min(old.top, now.top), std::max(old.top, now.top));
+                        restore(std::min(old.bottom, now.bottom), std::max(old.bottom, now.bottom));
+                    }
+                    old = now;
+                }
+            }
+            // Put back row by row: a run of pixels down a column would touch a cache line each.
+            if (top <= bottom)
+                Restore(QRect(area.left() + first, top, std::min(kStripColumns, columns - first),
+                              bottom - top + 1));
+        }
+        // The markers: put back where they were, then drawn where they are.
+        const std::array<QRect, SpectrumReadouts::kMaxHarmonic> old = markers_;
+        const int oldCount = markerCount_;
+        MarkersNow();
+        for (int i = 0; i < oldCount; ++i) Restore(old[i]);
+        for (int i = 0; i < markerCount_; ++i) Restore(markers_[i]);
+        DrawTraces(false);
+        if (cursorX_ >= 0) update(area.left(), area.top(), area.width(), 22);
+        return true;
+    }
+    // The whole plot again, at the next paint (the settings changed).
+    void Refresh() {
+        stale_ = true;
+        update();
+    }
+    // True when the layout changed (size, axes, analysis).
+    bool Layout() {
         const SpectrumPreferences& p = analyzer_.preferences();
         SpectrumPlot::Style style{p.logarithmic, p.topDb, p.rangeDb,
                                   analyzer_.volts() ? "dBV" : "dBFS"};
-        plot_.setup(size(), style, analyzer_.settings());
+        if (!plot_.setup(size(), style, analyzer_.settings())) return false;
+        for (auto& runs : runs_) runs.assign(static_cast<size_t>(plot_.area().width()), Run{});
+        dirty_.assign(static_cast<size_t>(plot_.area().width()), Run{});
+        stale_ = true;
+        return true;
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         Layout();
+        if (stale_) Rebuild();
         QPainter p(this);
-        p.drawImage(0, 0, plot_.background());
-        const SpectrumPreferences& prefs = analyzer_.preferences();
-        int first = -1;
-        for (int c = 0; c < 2; ++c) {
-            if (!Shows(prefs.channels, c)) continue;
-            QColor color = SpectrumTraceColor(c);
-            if (prefs.peakHold)
-                plot_.drawTrace(p, 2 + c, analyzer_.peakHold(c), analyzer_.offsetDb(c),
-                                color.darker(220));
-            plot_.drawTrace(p, c, analyzer_.power(c), analyzer_.offsetDb(c), color);
-            if (first < 0) first = c;
-        }
-        if (prefs.markers && first >= 0)
-            plot_.drawMarkers(p, first, analyzer_.readouts(first), QColor(255, 255, 255));
-        DrawCursor(p, first);
+        // Only the region being repainted is copied.
+        p.drawImage(0, 0, canvas_);
+        DrawCursor(p, firstShown_);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         cursorX_ = e->position().x();
@@ -97,6 +154,118 @@ class SpectrumPlotView : public QWidget {
     }
 
   private:
+    static constexpr int kStripColumns = 24;
+
+    // The picture afresh: the background, the traces and the markers.
+    void Rebuild() {
+        stale_ = false;
+        if (canvas_.size() != plot_.background().size())
+            canvas_ = QImage(plot_.background().size(), QImage::Format_RGB32);
+        // Written through pointers: scanLine() would look at sharing for every pixel.
+        pixels_ = canvas_.bits();
+        backgroundPixels_ = plot_.background().constBits();
+        stride_ = canvas_.bytesPerLine();
+        ComputeTraces();
+        {
+            QPainter canvas(&canvas_);
+            canvas.drawImage(0, 0, plot_.background());
+        }
+        for (int slot : shownSlots_)
+            for (int c = 0; c < plot_.area().width(); ++c)
+                runs_[static_cast<size_t>(slot)][static_cast<size_t>(c)] = RunAt(slot, c);
+        MarkersNow();
+        DrawTraces(true);
+    }
+
+    // A trace's pixels in one column: rows top to bottom; empty (top > bottom) below the area.
+    struct Run {
+        int top = 1;
+        int bottom = 0;
+        bool empty() const { return top > bottom; }
+        bool operator==(const Run&) const = default;
+    };
+    Run RunAt(int slot, int c) const {
+        const QPolygonF& points = plot_.points(slot);
+        const int last = static_cast<int>(points.size()) - 1;
+        const double y = points[c].y();
+        const double before = c > 0 ? (points[c - 1].y() + y) / 2 : y;
+        const double after = c < last ? (points[c + 1].y() + y) / 2 : y;
+        const QRect area = plot_.area();
+        Run run{static_cast<int>(std::floor(std::min({y, before, after}))),
+                static_cast<int>(std::floor(std::max({y, before, after})))};
+        run.top = std::max(run.top, area.top());
+        run.bottom = std::min(run.bottom, area.bottom());
+        return run;
+    }
+    // Pixel (x, y) of the picture and of the background (both RGB32, of one size).
+    QRgb& Pixel(int x, int y) { return reinterpret_cast<QRgb*>(pixels_ + y * stride_)[x]; }
+    QRgb BackgroundPixel(int x, int y) const {
+        return reinterpret_cast<const QRgb*>(backgroundPixels_ + y * stride_)[x];
+    }
+    // Puts the background back in `r` of the picture and has the screen show it anew.
+    void Restore(QRect r) {
+        r &= canvas_.rect();
+        if (r.isEmpty()) return;
+        const size_t bytes = static_cast<size_t>(r.width()) * sizeof(QRgb);
+        const QRect area = plot_.area();
+        for (int x = std::max(r.left(), area.left()); x <= std::min(r.right(), area.right()); ++x) {
+            Run& d = dirty_[static_cast<size_t>(x - area.left())];
+            d = d.empty() ? Run{r.top(), r.bottom()}
+                          : Run{std::min(d.top, r.top()), std::max(d.bottom, r.bottom())};
+        }
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(&Pixel(r.left(), y),
+                        reinterpret_cast<const QRgb*>(backgroundPixels_ + y * stride_) + r.left(),
+                        bytes);
+        update(r);
+    }
+    // The runs of every trace shown (peak holds first, under their spectra) where the picture
+    // was put back (all of them when `whole`), then the markers.
+    void DrawTraces(bool whole) {
+        const int left = plot_.area().left();
+        for (int slot : shownSlots_) {
+            QColor color = SpectrumTraceColor(slot % 2);
+            const QRgb rgb = (slot >= 2 ? color.darker(220) : color).rgb();
+            const std::vector<Run>& runs = runs_[static_cast<size_t>(slot)];
+            for (size_t c = 0; c < runs.size(); ++c) {
+                const Run& d = dirty_[c];
+                const int from = whole ? runs[c].top : std::max(runs[c].top, d.top);
+                const int to = whole ? runs[c].bottom : std::min(runs[c].bottom, d.bottom);
+                for (int y = from; y <= to; ++y) Pixel(left + static_cast<int>(c), y) = rgb;
+            }
+        }
+        if (markersShown_ >= 0) {
+            QPainter canvas(&canvas_);
+            plot_.drawMarkers(canvas, markersShown_, analyzer_.readouts(markersShown_),
+                              QColor(255, 255, 255));
+        }
+    }
+
+    void MarkersNow() {
+        markerCount_ =
+            markersShown_ >= 0
+                ? plot_.markerRects(markersShown_, analyzer_.readouts(markersShown_), markers_)
+                : 0;
+    }
+
+    // The levels of every trace shown (peak holds drawn first, under their spectra).
+    void ComputeTraces() {
+        const SpectrumPreferences& prefs = analyzer_.preferences();
+        shownSlots_.clear();  // a fixed capacity: no allocation
+        firstShown_ = -1;
+        for (int c = 0; c < 2; ++c) {
+            if (!Shows(prefs.channels, c)) continue;
+            if (prefs.peakHold) {
+                plot_.computeTrace(2 + c, analyzer_.peakHold(c), analyzer_.offsetDb(c));
+                shownSlots_.push_back(2 + c);
+            }
+            plot_.computeTrace(c, analyzer_.power(c), analyzer_.offsetDb(c));
+            shownSlots_.push_back(c);
+            if (firstShown_ < 0) firstShown_ = c;
+        }
+        markersShown_ = prefs.markers ? firstShown_ : -1;
+    }
+
     void DrawCursor(QPainter& p, int first) {
         int column = cursorX_ >= 0 ? plot_.ColumnAt(cursorX_) : -1;
         if (column < 0 || first < 0) {
@@ -127,6 +296,19 @@ class SpectrumPlotView : public QWidget {
     SpectrumPlot plot_;
     double cursorX_ = -1;
     QString cursorText_;
+    // What the picture shows: each trace's run per column and the markers' places.
+    std::array<std::vector<Run>, SpectrumPlot::kSlots> runs_;
+    std::vector<Run> dirty_;  // per column, the rows put back from the background this update
+    std::array<QRect, SpectrumReadouts::kMaxHarmonic> markers_{};
+    int markerCount_ = 0;
+    QVarLengthArray<int, SpectrumPlot::kSlots> shownSlots_;
+    int firstShown_ = -1;
+    int markersShown_ = -1;
+    QImage canvas_;            // the plot with its traces and markers, without the cursor
+    uchar* pixels_ = nullptr;  // the picture's and the background's first rows (Rebuild sets them)
+    const uchar* backgroundPixels_ = nullptr;
+    qsizetype stride_ = 0;
+    bool stale_ = true;  // the picture needs drawing afresh
 };
 
 // The waterfall: a row every quarter of a second, newest at the top, the strongest level each
@@ -147,8 +329,9 @@ class WaterfallView : public QWidget {
         }
     }
 
-    // After an update of the analysis: folds the spectra into the row being gathered.
-    void Add(int64_t frames) {
+    // After an update of the analysis: folds the spectra into the row being gathered, taking
+    // their levels per column from the plot when it has just computed them (`plotLevels`).
+    void Add(int64_t frames, bool plotLevels) {
         QRect area = plot_.plot().area();
         SpectrumAxis axis;
         axis.logarithmic = analyzer_.preferences().logarithmic;
@@ -166,8 +349,12 @@ class WaterfallView : public QWidget {
         }
         for (int c = 0; c < 2; ++c) {
             if (!Shows(analyzer_.preferences().channels, c)) continue;
-            columns_.levels(analyzer_.power(c), analyzer_.offsetDb(c), scratch_.data());
-            for (size_t i = 0; i < row_.size(); ++i) row_[i] = std::max(row_[i], scratch_[i]);
+            const float* level = scratch_.data();
+            if (plotLevels && plot_.plot().levels(c).size() == row_.size())
+                level = plot_.plot().levels(c).data();
+            else
+                columns_.levels(analyzer_.power(c), analyzer_.offsetDb(c), scratch_.data());
+            for (size_t i = 0; i < row_.size(); ++i) row_[i] = std::max(row_[i], level[i]);
         }
         gathered_ += frames;
         if (gathered_ < kRowFrames) return;
@@ -181,15 +368,26 @@ class WaterfallView : public QWidget {
             line[i] = palette_[static_cast<size_t>(std::clamp(t, 0.0, 1.0) * 255)];
             row_[i] = SpectrumColumns::kFloorDb;
         }
-        update();
+        // The picture moves down a row; the labels beside it stay.
+        update(area.left(), 0, area.width(), height());
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        if (image_.isNull()) return;
         QRect area = plot_.plot().area();
+        // A new row repaints the picture alone; the labels beside it need drawing only when
+        // their margin is part of the paint.
+        if (!QRect(area.left(), 0, area.width(), height()).contains(e->rect())) {
+            p.fillRect(rect(), Qt::black);
+            p.setPen(QColor(190, 190, 190));
+            p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
+            p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
+        }
+        if (image_.isNull()) {
+            p.fillRect(QRect(area.left(), 0, area.width(), height()), Qt::black);
+            return;
+        }
         // Rows newest_ .. kRows - 1, then 0 .. newest_ - 1, from the top down.
         double scale = static_cast<double>(height()) / kRows;
         int upper = kRows - newest_;
@@ -198,9 +396,6 @@ class WaterfallView : public QWidget {
         if (newest_ > 0)
             p.drawImage(QRectF(area.left(), upper * scale, area.width(), newest_ * scale), image_,
                         QRectF(0, 0, image_.width(), newest_));
-        p.setPen(QColor(190, 190, 190));
-        p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
-        p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
     }
 
   private:
@@ -250,7 +445,13 @@ void SpectrumAnalyzerWindow::BuildControls() {
         readouts_[c] = new QLabel(box);
         readouts_[c]->setObjectName(c == 0 ? "leftReadouts" : "rightReadouts");
         readouts_[c]->setFont(fixed);
-        readouts_[c]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Plain and opaque: a new text four times a second repaints the label alone.
+        readouts_[c]->setTextFormat(Qt::PlainText);
+        readouts_[c]->setAutoFillBackground(true);
+        // A fixed size for the longest text: a new text then lays nothing out again.
+        const QFontMetrics metrics(fixed);
+        readouts_[c]->setFixedSize(metrics.horizontalAdvance(QString(24, '0')),
+                                   metrics.lineSpacing() * 10 + metrics.descent());
         overload_[c] = new QLabel("OVL", box);
         overload_[c]->setObjectName(c == 0 ? "leftOverload" : "rightOverload");
         overload_[c]->setStyleSheet(
@@ -346,7 +547,7 @@ void SpectrumAnalyzerWindow::BuildControls() {
     connect(freeze_, &QPushButton::toggled, this, [this](bool on) { analyzer_.setFrozen(on); });
     connect(reset, &QPushButton::clicked, this, [this] {
         analyzer_.reset();
-        plot_->update();
+        plot_->Refresh();
     });
     connect(csv, &QPushButton::clicked, this, [this] {
         if (auto choice = dialog_.save("Export spectrum", {"Comma-separated values (*.csv)"}))
@@ -375,7 +576,7 @@ void SpectrumAnalyzerWindow::ShowPreferences() {
     waterfallShown_->setChecked(p.waterfall);
     waterfall_->setVisible(p.waterfall);
     showing_ = false;
-    plot_->update();
+    plot_->Refresh();
 }
 
 void SpectrumAnalyzerWindow::TakeControls() {
@@ -406,13 +607,13 @@ void SpectrumAnalyzerWindow::Tick() {
     const int64_t before = analyzer_.frames();
     if (host_.Update()) {
         readoutsDue_ = true;
-        plot_->update();
+        const bool plotLevels = plot_->UpdateTraces();
         if (waterfall_->isVisible()) {
             const int64_t hop = static_cast<int64_t>(
                 std::min(analyzer_.settings().size / 2, SpectrumStream::kMaxHop));
             // A fresh start (after a pause) counts its frames from 0.
             const int64_t after = analyzer_.frames();
-            waterfall_->Add((after >= before ? after - before : after) * hop);
+            waterfall_->Add((after >= before ? after - before : after) * hop, plotLevels);
         }
     }
     // The texts follow the spectra at a pace they can be read at, the last spectra included.

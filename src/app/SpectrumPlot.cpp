@@ -29,8 +29,8 @@ QColor SpectrumTraceColor(int channel) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-void SpectrumPlot::setup(QSize size, const Style& style, const SpectrumSettings& settings) {
-    if (laidOut_ && size == size_ && style == style_ && settings == settings_) return;
+bool SpectrumPlot::setup(QSize size, const Style& style, const SpectrumSettings& settings) {
+    if (laidOut_ && size == size_ && style == style_ && settings == settings_) return false;
     laidOut_ = true;
     size_ = size;
     style_ = style;
@@ -43,8 +43,14 @@ void SpectrumPlot::setup(QSize size, const Style& style, const SpectrumSettings&
     columns_.configure(axis, settings);
     for (auto& slot : levels_)
         slot.assign(static_cast<size_t>(area_.width()), SpectrumColumns::kFloorDb);
-    polyline_.resize(area_.width());
+    for (int slot = 0; slot < kSlots; ++slot) {
+        QPolygonF& points = polylines_[static_cast<size_t>(slot)];
+        points.resize(area_.width());
+        for (int c = 0; c < area_.width(); ++c)
+            points[c] = QPointF(area_.left() + c + 0.5, area_.bottom() + 1.0);
+    }
     MakeBackground();
+    return true;
 }
 
 double SpectrumPlot::YOf(double db) const {
@@ -120,18 +126,51 @@ void SpectrumPlot::MakeBackground() {
 
 void SpectrumPlot::drawTrace(QPainter& p, int slot, const std::vector<double>& power,
                              double offsetDb, const QColor& color) {
+    computeTrace(slot, power, offsetDb);
+    drawComputedTrace(p, slot, color);
+}
+
+void SpectrumPlot::computeTrace(int slot, const std::vector<double>& power, double offsetDb) {
     std::vector<float>& level = levels_[static_cast<size_t>(slot)];
+    QPolygonF& points = polylines_[static_cast<size_t>(slot)];
     columns_.levels(power, offsetDb, level.data());
     const double bottom = area_.bottom() + 1.0;
     for (int c = 0; c < area_.width(); ++c) {
         double y =
             std::min(bottom, std::max<double>(area_.top(), YOf(level[static_cast<size_t>(c)])));
-        polyline_[c] = QPointF(area_.left() + c + 0.5, y);
+        points[c] = QPointF(area_.left() + c + 0.5, y);
     }
+}
+
+void SpectrumPlot::drawComputedTrace(QPainter& p, int slot, const QColor& color) const {
     p.setPen(QPen(color, 1.0));
     p.setClipRect(area_);
-    p.drawPolyline(polyline_);
+    p.drawPolyline(polylines_[static_cast<size_t>(slot)]);
     p.setClipping(false);
+}
+
+namespace {
+
+// A marker's tip: above the trace's level at the harmonic, below the area's top by its height.
+constexpr double kMarkerHeight = 6;
+constexpr double kNumberRise = 13;  // the number's centre above the tip
+
+}  // namespace
+
+int SpectrumPlot::markerRects(int slot, const SpectrumReadouts& r,
+                              std::array<QRect, SpectrumReadouts::kMaxHarmonic>& out) const {
+    if (!r.valid) return 0;
+    const std::vector<float>& level = levels_[static_cast<size_t>(slot)];
+    int n = 0;
+    for (int h = 1; h <= SpectrumReadouts::kMaxHarmonic; ++h) {
+        double x = XOf(r.harmonicHz[static_cast<size_t>(h - 1)]);
+        int c = ColumnAt(x);
+        if (c < 0) continue;
+        double y = std::max<double>(area_.top() + 14, YOf(level[static_cast<size_t>(c)]) - 4);
+        out[static_cast<size_t>(n++)] =
+            QRectF(x - 10, y - kNumberRise - 8, 20, kNumberRise + 9).toAlignedRect();
+    }
+    return n;
 }
 
 void SpectrumPlot::drawMarkers(QPainter& p, int slot, const SpectrumReadouts& r,
@@ -148,10 +187,19 @@ void SpectrumPlot::drawMarkers(QPainter& p, int slot, const SpectrumReadouts& r,
         if (c < 0) continue;
         double y = std::max<double>(area_.top() + 14, YOf(level[static_cast<size_t>(c)]) - 4);
         QPointF tip(x, y);
-        const QPointF triangle[] = {tip, tip + QPointF(-3.5, -6), tip + QPointF(3.5, -6)};
+        const QPointF triangle[] = {tip, tip + QPointF(-3.5, -kMarkerHeight),
+                                    tip + QPointF(3.5, -kMarkerHeight)};
         p.setBrush(color);
         p.drawPolygon(triangle, 3);
-        p.drawText(QRectF(x - 10, y - 19, 20, 12), Qt::AlignCenter, QString::number(h));
+        // Numbers laid out once: a marker costs no text layout per spectrum.
+        QStaticText& number = markerNumbers_[static_cast<size_t>(h - 1)];
+        if (number.text().isEmpty()) {
+            number.setText(QString::number(h));
+            number.prepare(QTransform(), font);
+        }
+        const QSizeF extent = number.size();
+        p.drawStaticText(QPointF(x - extent.width() / 2, y - kNumberRise - extent.height() / 2),
+                         number);
     }
     p.setBrush(Qt::NoBrush);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <array>
 #include <vector>
@@ -30,8 +31,8 @@ class SpectrumPlot {
     // Traces a plot keeps levels for: left, right, and their peak holds.
     static constexpr int kSlots = 4;
 
-    // Lays the plot out in a picture of `size` pixels.
-    void setup(QSize size, const Style& style, const SpectrumSettings& settings);
+    // Lays the plot out in a picture of `size` pixels; true when that changed anything.
+    bool setup(QSize size, const Style& style, const SpectrumSettings& settings);
     const QImage& background() const { return background_; }
     // The plotting area inside the labels.
     QRect area() const { return area_; }
@@ -40,11 +41,20 @@ class SpectrumPlot {
     // Computes the spectrum's level per column into `slot` and draws it as a polyline.
     void drawTrace(QPainter& p, int slot, const std::vector<double>& power, double offsetDb,
                    const QColor& color);
+    // The same in two steps, so a window can learn what changed before it paints: the levels
+    // and the polyline's points of the slot, then the polyline as computed last.
+    void computeTrace(int slot, const std::vector<double>& power, double offsetDb);
+    void drawComputedTrace(QPainter& p, int slot, const QColor& color) const;
+    // The polyline's points of the slot, a point per column of the area.
+    const QPolygonF& points(int slot) const { return polylines_[static_cast<size_t>(slot)]; }
     // The levels the last drawTrace of that slot computed, a value per column of the area.
     const std::vector<float>& levels(int slot) const { return levels_[static_cast<size_t>(slot)]; }
     // Markers numbered 1 (the fundamental) to 10 on the harmonics within the axis, at the levels
     // the slot's trace shows.
     void drawMarkers(QPainter& p, int slot, const SpectrumReadouts& r, const QColor& color);
+    // Where those markers are drawn, their numbers included; returns how many it wrote.
+    int markerRects(int slot, const SpectrumReadouts& r,
+                    std::array<QRect, SpectrumReadouts::kMaxHarmonic>& out) const;
 
     double YOf(double db) const;
     double DbAt(double y) const;
@@ -64,7 +74,8 @@ class SpectrumPlot {
     QRect area_;
     SpectrumColumns columns_;
     std::array<std::vector<float>, kSlots> levels_;
-    QPolygonF polyline_;
+    std::array<QPolygonF, kSlots> polylines_;
+    std::array<QStaticText, SpectrumReadouts::kMaxHarmonic> markerNumbers_;
 };
 
 // The plot of one or two spectra with their read-outs, as a picture (qm7104-render --spectrum).

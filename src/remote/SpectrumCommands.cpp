@@ -110,8 +110,7 @@ void SpectrumWindowQuery(ScpiCall& call) {
         }
 }
 
-// N frames averaged; 1 is no averaging. A count keeps the kind of average chosen in the window
-// (linear or exponential), exponential when there was none.
+// A linear average over N frames, a measurement of definite length; 1 is no averaging.
 void SpectrumAverage(ScpiCall& call) {
     const std::optional<int> n = Whole(call, 1, SpectrumPreferences::kMaxAverages);
     if (!n) return;
@@ -121,9 +120,8 @@ void SpectrumAverage(ScpiCall& call) {
     if (*n == 1) {
         p.analysis.averaging = SpectrumAveraging::Off;
     } else {
+        p.analysis.averaging = SpectrumAveraging::Linear;
         p.analysis.averages = *n;
-        if (p.analysis.averaging == SpectrumAveraging::Off)
-            p.analysis.averaging = SpectrumAveraging::Exponential;
     }
     spectrum->SetPreferences(p);
 }

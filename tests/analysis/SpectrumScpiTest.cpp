@@ -161,13 +161,11 @@ TEST_F(SpectrumScpi, SettingsTakeGoodValuesAndRefuseOthersChangingNothing) {
                   std::string(c.size) + ";" + c.window + ";" + c.average)
             << c.command;
     }
-    // A count switches averaging on, exponential unless linear was chosen, and 1 off again.
+    // A count is a linear average over that many frames, whatever the window had chosen.
     EXPECT_EQ(spectrum.spectrum.settings().averaging, SpectrumAveraging::Off);
-    Send(":SPEC:AVER 4");
-    EXPECT_EQ(spectrum.spectrum.settings().averaging, SpectrumAveraging::Exponential);
-    SpectrumPreferences linear = spectrum.spectrum.preferences();
-    linear.analysis.averaging = SpectrumAveraging::Linear;
-    spectrum.spectrum.apply(linear);
+    SpectrumPreferences exponential = spectrum.spectrum.preferences();
+    exponential.analysis.averaging = SpectrumAveraging::Exponential;
+    spectrum.spectrum.apply(exponential);
     Send(":SPEC:AVER 16");
     EXPECT_EQ(spectrum.spectrum.settings().averaging, SpectrumAveraging::Linear);
     EXPECT_EQ(spectrum.spectrum.settings().averages, 16);

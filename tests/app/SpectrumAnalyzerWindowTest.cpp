@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -107,7 +108,23 @@ TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
     EXPECT_EQ(conf.Get("spectrum.window"), "flattop");
     w->findChild<QCheckBox*>("waterfallShown")->setChecked(true);
     EXPECT_EQ(conf.Get("spectrum.waterfall"), "1");
-    EXPECT_TRUE(w->findChild<QWidget*>("waterfall")->isVisible());
+    auto* waterfall = w->findChild<QWidget*>("waterfall");
+    EXPECT_TRUE(waterfall->isVisible());
+    // Its time labels beside the picture stay once rows come in (a row repaints the picture).
+    for (int i = 0; i < 8; ++i) {
+        Write(2048, 1000, 8000);
+        w->Tick();
+        QApplication::processEvents();
+    }
+    // What the window shows, from its backing store (grab() would paint it all afresh).
+    const QPoint at = waterfall->mapTo(w.get(), QPoint(0, 0));
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(w->winId(), at.x(), at.y(), 40, 20).toImage();
+    ASSERT_FALSE(shown.isNull());
+    int label = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) label += qGray(shown.pixel(x, y)) > 128;
+    EXPECT_GT(label, 5);
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
@@ -219,6 +236,44 @@ TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyserWithOrWithoutTheWin
     EXPECT_GE(a.frames(), 8);
     EXPECT_NEAR(a.readouts(0).peakHz, 3000, 0.5);
     EXPECT_NEAR(PowerToDbfs(a.readouts(0).fundamental), 20 * std::log10(8000 / 32768.0), 0.1);
+}
+
+// The plot redraws only what each new spectrum changes; what it shows is what drawing it whole
+// shows, after tones that move, rise, fall and vanish under the markers, with peak hold on.
+TEST_F(SpectrumAnalyzerWindowTest, DrawingOnlyWhatChangedShowsWhatDrawingItWholeShows) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto* plot = w->findChild<QWidget*>("spectrumPlot");
+    ASSERT_TRUE(plot);
+    const struct {
+        double hz;
+        double peak;
+        bool peakHold;
+    } steps[] = {{1000, 8000, false}, {1000, 9000, false}, {3100, 3000, false},
+                 {3100, 0, false},    {440, 20000, true},  {445, 200, true}};
+    for (const auto& step : steps) {
+        SpectrumPreferences p = w->preferences();
+        if (p.peakHold != step.peakHold) {
+            p.peakHold = step.peakHold;
+            w->setPreferences(p);
+        }
+        for (int i = 0; i < 3; ++i) {
+            Write(2048, step.hz, step.peak, static_cast<int16_t>(i * 7));
+            w->Tick();
+            QApplication::processEvents();
+        }
+        // What the window shows, from its backing store: the picture kept between updates
+        // and the parts of the screen repainted from it.
+        const QPoint at = plot->mapTo(w.get(), QPoint(0, 0));
+        const QImage drawnInParts =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(w->winId(), at.x(), at.y(), plot->width(), plot->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        w->setPreferences(w->preferences());  // the same settings: the plot drawn whole again
+        const QImage drawnWhole = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(drawnInParts == drawnWhole) << step.hz << " Hz, peak " << step.peak;
+    }
 }
 
 TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
