@@ -690,9 +690,11 @@ bool SpectrumAnalyzerWindow::ExportCsv(const std::string& path) {
         text = std::string("frequency_hz,") + (c == 0 ? "left_" : "right_") +
                unit.toLower().toStdString() + "\n" + analyzer_.csv(c);
     }
-    if (ReplaceFileAtomically(path, text)) return true;
-    messages_.show("The spectrum could not be written to " + path + ".", "Export spectrum",
-                   MessageIcon::Warning);
+    // A folder the user named that is missing is an error, never made on the quiet.
+    const std::string why = WriteFileAtomically(path, text);
+    if (why.empty()) return true;
+    messages_.show("The spectrum could not be written to " + path + ": " + why + ".",
+                   "Export spectrum", MessageIcon::Warning);
     return false;
 }
 
@@ -700,11 +702,14 @@ bool SpectrumAnalyzerWindow::ExportPng(const std::string& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (plot_->grab().toImage().save(&buffer, "PNG") &&
-        ReplaceFileAtomically(path,
-                              std::string_view(png.constData(), static_cast<size_t>(png.size()))))
-        return true;
-    messages_.show("The picture could not be written to " + path + ".", "Export spectrum",
-                   MessageIcon::Warning);
+    if (!plot_->grab().toImage().save(&buffer, "PNG")) {
+        messages_.show("The picture could not be made.", "Export spectrum", MessageIcon::Warning);
+        return false;
+    }
+    const std::string why = WriteFileAtomically(
+        path, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+    if (why.empty()) return true;
+    messages_.show("The picture could not be written to " + path + ": " + why + ".",
+                   "Export spectrum", MessageIcon::Warning);
     return false;
 }

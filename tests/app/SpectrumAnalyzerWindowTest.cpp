@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -203,6 +204,12 @@ TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
     EXPECT_FALSE(w->ExportCsv(dir.filePath("s.png/s.csv").toStdString()));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Export spectrum");
+    // A folder that is not there is refused with its reason, and not made.
+    EXPECT_FALSE(w->ExportPng(dir.filePath("missing/s.png").toStdString()));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[1].text.find("does not exist") != std::string::npos)
+        << messages.shown[1].text;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
 }
 
 // The remote commands' way in: settings they change show in the open window and are kept, and
