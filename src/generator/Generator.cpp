@@ -202,7 +202,41 @@ double ChannelSynth::NextNoise() {
     return std::clamp(pink, -kNoiseCrest, kNoiseCrest);
 }
 
+void ChannelSynth::RenderSine(double* out, size_t frames, size_t stride) {
+    // A steady sine needs no corrections: a rotator started from the exact phase of the block's
+    // first frame gives every further sample with one complex product instead of a sine. Its
+    // rounding grows by about 1e-16 a frame, far under the -120 dB the synthesis keeps, and the
+    // phase itself still runs exactly as in the general loop.
+    const double inc = settings_.frequency / kGeneratorRate;
+    const double w = 2.0 * std::numbers::pi * inc;
+    const double cr = std::cos(w), sr = std::sin(w);
+    double p = phase_ + inc;
+    double s = std::sin(2.0 * std::numbers::pi * p), c = std::cos(2.0 * std::numbers::pi * p);
+    for (size_t i = 0; i < frames; ++i) {
+        if (glideLeft_ > 0) {
+            amp_ += ampStep_;
+            offset_ += offsetStep_;
+            if (--glideLeft_ == 0) {
+                amp_ = ampTarget_;
+                offset_ = offsetTarget_;
+            }
+        }
+        phase_ += inc;
+        if (phase_ >= 1.0) phase_ -= 1.0;
+        ring_[(pos_ + kHalf) & (kRing - 1)] += amp_ * s + offset_;
+        const double sn = s * cr + c * sr;
+        c = c * cr - s * sr;
+        s = sn;
+        double& now = ring_[pos_ & (kRing - 1)];
+        out[i * stride] = now;
+        now = 0.0;
+        ++pos_;
+    }
+}
+
 void ChannelSynth::Render(double* out, size_t frames, size_t stride) {
+    if (settings_.waveform == Waveform::Sine && slewLeft_ == 0)
+        return RenderSine(out, frames, stride);
     const bool noise =
         settings_.waveform == Waveform::Noise || settings_.waveform == Waveform::PinkNoise;
     for (size_t i = 0; i < frames; ++i) {

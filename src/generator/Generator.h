@@ -29,6 +29,7 @@ class ChannelSynth {
   private:
     static constexpr int kRing = 256;  // holds the corrections ahead of the output
 
+    void RenderSine(double* out, size_t frames, size_t stride);
     double NextIncrement();
     double Bare(double phase);
     void Edges(double p0, double p1, double inc);

@@ -397,8 +397,11 @@ TEST(GeneratorRunner, TheRingRendersWhatItsReaderAsksAndTakesNewSettingsAtTheNex
     Generator reference;
     reference.Apply(Both(ch));
     reference.Restart();
-    std::vector<double> expected(played.size());
-    reference.Render(expected.data(), kPiece * kPieces);
+    // Rendered in the runner's blocks: a steady sine restarts its rotator at each block.
+    constexpr size_t kBlock = GeneratorRunner::kBlockFrames;
+    std::vector<double> expected(2 * kBlock * (kPiece * kPieces / kBlock + 1));
+    for (size_t at = 0; at < expected.size(); at += 2 * kBlock)
+        reference.Render(expected.data() + at, kBlock);
     for (size_t i = 0; i < played.size(); ++i)
         ASSERT_EQ(played[i], static_cast<float>(expected[i])) << "value " << i;
 
