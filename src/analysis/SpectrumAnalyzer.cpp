@@ -13,16 +13,27 @@ void SpectrumAnalyzer::apply(const SpectrumPreferences& p) {
     wanted.sampleRate = stream_.settings().sampleRate;
     prefs_ = p;
     if (!(wanted == stream_.settings()) && stream_.configure(wanted)) {
-        readouts_[0] = SpectrumReadouts{};
-        readouts_[1] = SpectrumReadouts{};
+        for (int c = 0; c < 2; ++c) {
+            readouts_[c] = SpectrumReadouts{};
+            measured_[c] = true;
+        }
     }
     prefs_.analysis = stream_.settings();
 }
 
 bool SpectrumAnalyzer::update() {
     if (frozen_ || stream_.update() == 0) return false;
-    for (int c = 0; c < 2; ++c) readouts_[c] = MeasureSpectrum(power(c), settings());
+    measured_[0] = measured_[1] = false;
     return true;
+}
+
+const SpectrumReadouts& SpectrumAnalyzer::readouts(int channel) const {
+    const int i = Index(channel);
+    if (!measured_[i]) {
+        readouts_[i] = MeasureSpectrum(power(channel), settings());
+        measured_[i] = true;
+    }
+    return readouts_[i];
 }
 
 void SpectrumAnalyzer::setReference(bool set, double refLeft, double refRight) {

@@ -35,7 +35,9 @@ class SpectrumAnalyzer {
     const std::vector<double>& peakHold(int channel) const {
         return stream_.channel(channel).peakHold();
     }
-    const SpectrumReadouts& readouts(int channel) const { return readouts_[Index(channel)]; }
+    // Measured when first asked for after an update: a window shows the figures a few times a
+    // second and the markers of one channel, not every channel's at every update.
+    const SpectrumReadouts& readouts(int channel) const;
     bool overload(int channel) const { return stream_.overload(channel); }
     int64_t frames() const { return stream_.channel(0).frames(); }
 
@@ -54,7 +56,8 @@ class SpectrumAnalyzer {
 
     SpectrumStream stream_;
     SpectrumPreferences prefs_;
-    SpectrumReadouts readouts_[2];
+    mutable SpectrumReadouts readouts_[2];
+    mutable bool measured_[2] = {true, true};
     bool frozen_ = false;
     bool refSet_ = false;
     double ref_[2] = {1, 1};

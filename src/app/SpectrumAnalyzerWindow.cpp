@@ -114,8 +114,16 @@ class SpectrumPlotView : public QWidget {
         for (int i = 0; i < oldCount; ++i) Restore(old[i]);
         for (int i = 0; i < markerCount_; ++i) Restore(markers_[i]);
         DrawTraces(false);
+        Show();
         if (cursorX_ >= 0) update(area.left(), area.top(), area.width(), 22);
         return true;
+    }
+    // The harmonics the markers stand on, taken at the pace of the read-out texts: measuring
+    // them at every update would cost more than drawing the spectrum. Their heights follow the
+    // traces at every update.
+    void TakeMarkerReadouts() {
+        if (markersShown_ >= 0) markerReadouts_ = analyzer_.readouts(markersShown_);
+        markerChannel_ = markersShown_;
     }
     // The whole plot again, at the next paint (the settings changed).
     void Refresh() {
@@ -135,12 +143,18 @@ class SpectrumPlotView : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         Layout();
         if (stale_) Rebuild();
         QPainter p(this);
-        // Only the region being repainted is copied.
-        p.drawImage(0, 0, canvas_);
+        // Only the region being repainted is copied, in bands of a few dozen rows: Qt hands a
+        // taller copy to its thread pool, whose wake-ups cost more than the copy itself.
+        for (const QRect& r : e->region()) {
+            for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
+                const QRect band(r.left(), top, r.width(), std::min(kCopyRows, r.bottom() - top + 1));
+                p.drawImage(band.topLeft(), canvas_, band);
+            }
+        }
         DrawCursor(p, firstShown_);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -155,6 +169,7 @@ class SpectrumPlotView : public QWidget {
 
   private:
     static constexpr int kStripColumns = 24;
+    static constexpr int kCopyRows = 64;
 
     // The picture afresh: the background, the traces and the markers.
     void Rebuild() {
@@ -166,6 +181,9 @@ class SpectrumPlotView : public QWidget {
         backgroundPixels_ = plot_.background().constBits();
         stride_ = canvas_.bytesPerLine();
         ComputeTraces();
+        // Drawn afresh, the markers stay where the updates have them, unless they are another
+        // channel's now.
+        if (markersShown_ != markerChannel_) TakeMarkerReadouts();
         {
             QPainter canvas(&canvas_);
             canvas.drawImage(0, 0, plot_.background());
@@ -217,7 +235,25 @@ class SpectrumPlotView : public QWidget {
             std::memcpy(&Pixel(r.left(), y),
                         reinterpret_cast<const QRgb*>(backgroundPixels_ + y * stride_) + r.left(),
                         bytes);
-        update(r);
+        shown_.push_back(r);
+    }
+    // Has the screen show the rectangles put back, neighbours joined where that adds little:
+    // every rectangle costs a copy and a request to the display, and the many narrow strips of a
+    // noise floor would split the region into hundreds.
+    void Show() {
+        QRect joined;
+        for (const QRect& r : shown_) {
+            const QRect both = joined | r;
+            const auto area = [](const QRect& q) { return int64_t{q.width()} * q.height(); };
+            if (joined.isEmpty() || 4 * area(both) <= 5 * (area(joined) + area(r))) {
+                joined = both;
+            } else {
+                update(joined);
+                joined = r;
+            }
+        }
+        if (!joined.isEmpty()) update(joined);
+        shown_.clear();  // a fixed capacity: no allocation
     }
     // The runs of every trace shown (peak holds first, under their spectra) where the picture
     // was put back (all of them when `whole`), then the markers.
@@ -236,7 +272,7 @@ class SpectrumPlotView : public QWidget {
         }
         if (markersShown_ >= 0) {
             QPainter canvas(&canvas_);
-            plot_.drawMarkers(canvas, markersShown_, analyzer_.readouts(markersShown_),
+            plot_.drawMarkers(canvas, markersShown_, markerReadouts_,
                               QColor(255, 255, 255));
         }
     }
@@ -244,7 +280,7 @@ class SpectrumPlotView : public QWidget {
     void MarkersNow() {
         markerCount_ =
             markersShown_ >= 0
-                ? plot_.markerRects(markersShown_, analyzer_.readouts(markersShown_), markers_)
+                ? plot_.markerRects(markersShown_, markerReadouts_, markers_)
                 : 0;
     }
 
@@ -301,7 +337,10 @@ class SpectrumPlotView : public QWidget {
     std::vector<Run> dirty_;  // per column, the rows put back from the background this update
     std::array<QRect, SpectrumReadouts::kMaxHarmonic> markers_{};
     int markerCount_ = 0;
+    SpectrumReadouts markerReadouts_;
+    int markerChannel_ = -1;  // whose readouts markerReadouts_ are
     QVarLengthArray<int, SpectrumPlot::kSlots> shownSlots_;
+    QVarLengthArray<QRect, 256> shown_;  // put back this update, for the screen
     int firstShown_ = -1;
     int markersShown_ = -1;
     QImage canvas_;            // the plot with its traces and markers, without the cursor
@@ -656,6 +695,7 @@ double SpectrumAnalyzerWindow::PlotX(double hz) const {
 }
 
 void SpectrumAnalyzerWindow::ShowReadouts() {
+    plot_->TakeMarkerReadouts();
     for (int c = 0; c < 2; ++c) {
         readouts_[c]->setText(ReadoutText(c));
         overload_[c]->setVisible(analyzer_.overload(c));
