@@ -35,7 +35,9 @@ void InputRing::write(const int16_t* values, size_t count) {
 
 bool InputRing::read(uint64_t from, size_t frames, int16_t* dest) const {
     uint64_t end = written_.load(std::memory_order_acquire);
-    if (frames > capacity() || from + frames > end || end - from > capacity()) return false;
+    // Written so that no sum wraps: a stretch "before frame 0" is refused, not read.
+    if (frames > capacity() || from > end || frames > end - from || end - from > capacity())
+        return false;
     for (size_t i = 0; i < frames; ++i) {
         uint32_t v = frames_[(from + i) & mask_].load(std::memory_order_relaxed);
         dest[2 * i] = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));

@@ -50,6 +50,13 @@ TEST(InputRing, KeepsTheStreamAcrossTheWrapAndSplitFrames) {
     EXPECT_FALSE(ring.read(2995, 10, got.data()));         // not written yet
     EXPECT_FALSE(ring.read(0, 1025, got.data()));          // more than it holds
     EXPECT_TRUE(ring.read(3000, 0, got.data()));
+
+    // A start computed below frame 0 wraps to a huge number, and its end back under written().
+    InputRing young(256);
+    std::vector<int16_t> some = Frames(0, 200);
+    young.write(some.data(), some.size());
+    EXPECT_FALSE(young.read(UINT64_MAX - 33, 100, got.data()));
+    EXPECT_TRUE(young.read(0, 100, got.data()));
 }
 
 TEST(InputRing, ReaderOnAnotherThreadNeverAcceptsATornCopy) {
@@ -68,7 +75,7 @@ TEST(InputRing, ReaderOnAnotherThreadNeverAcceptsATornCopy) {
     int refused = 0;
     for (int i = 0; i < 20000 || accepted < 100; ++i) {
         uint64_t end = ring.written();
-        if (end < 200) continue;
+        if (end < 256) continue;
         // Reading close behind the writer, and sometimes a stretch it is about to overwrite.
         uint64_t from = end - (i % 2 ? 200 : 256);
         size_t frames = i % 2 ? 200 : 100;
