@@ -80,32 +80,37 @@ class SpectrumPlotView : public QWidget {
         const int columns = area.width();
         std::fill(dirty_.begin(), dirty_.end(), Run{});
         for (int first = 0; first < columns; first += kStripColumns) {
-            int top = area.bottom() + 1, bottom = area.top() - 1;
+            // Per strip, the rows some old run covered and its new run does not (put back from
+            // the background), and those a new run covers and its old run did not (drawn over).
+            Run back{area.bottom() + 1, area.top() - 1}, over = back;
+            auto add = [&](Run& box, int from, int to) {
+                if (from > to) return;
+                box.top = std::min(box.top, std::max(from, area.top()));
+                box.bottom = std::max(box.bottom, std::min(to, area.bottom()));
+            };
             for (int c = first; c < std::min(columns, first + kStripColumns); ++c) {
                 for (int slot : shownSlots_) {
                     Run& old = runs_[static_cast<size_t>(slot)][static_cast<size_t>(c)];
                     const Run now = RunAt(slot, c);
                     if (now == old) continue;
-                    // What the old run covered and the new does not lies between their tops or
-                    // between their bottoms; an empty run has top > bottom.
-                    auto restore = [&](int from, int to) {
-                        top = std::min(top, std::max(from, area.top()));
-                        bottom = std::max(bottom, std::min(to, area.bottom()));
-                    };
-                    if (old.empty() || now.empty()) {
-                        restore(old.top, old.bottom);
-                        restore(now.top, now.bottom);
+                    // An empty run has top > bottom; the difference of two runs lies above or
+                    // below the other one.
+                    if (now.empty() || old.empty()) {
+                        add(back, old.top, old.bottom);
+                        add(over, now.top, now.bottom);
                     } else {
-                        restore(std::min(old.top, now.top), std::max(old.top, now.top));
-                        restore(std::min(old.bottom, now.bottom), std::max(old.bottom, now.bottom));
+                        add(back, old.top, std::min(old.bottom, now.top - 1));
+                        add(back, std::max(old.top, now.bottom + 1), old.bottom);
+                        add(over, now.top, std::min(now.bottom, old.top - 1));
+                        add(over, std::max(now.top, old.bottom + 1), now.bottom);
                     }
                     old = now;
                 }
             }
+            const int left = area.left() + first, width = std::min(kStripColumns, columns - first);
             // Put back row by row: a run of pixels down a column would touch a cache line each.
-            if (top <= bottom)
-                Restore(QRect(area.left() + first, top, std::min(kStripColumns, columns - first),
-                              bottom - top + 1));
+            if (!back.empty()) Restore(QRect(left, back.top, width, back.bottom - back.top + 1));
+            if (!over.empty()) Mark(QRect(left, over.top, width, over.bottom - over.top + 1));
         }
         // The markers: put back where they were, then drawn where they are.
         const std::array<QRect, SpectrumReadouts::kMaxHarmonic> old = markers_;
@@ -225,16 +230,22 @@ class SpectrumPlotView : public QWidget {
         r &= canvas_.rect();
         if (r.isEmpty()) return;
         const size_t bytes = static_cast<size_t>(r.width()) * sizeof(QRgb);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(&Pixel(r.left(), y),
+                        reinterpret_cast<const QRgb*>(backgroundPixels_ + y * stride_) + r.left(),
+                        bytes);
+        Mark(r);
+    }
+    // The traces are drawn again over `r` of the picture and the screen shows it anew.
+    void Mark(QRect r) {
+        r &= canvas_.rect();
+        if (r.isEmpty()) return;
         const QRect area = plot_.area();
         for (int x = std::max(r.left(), area.left()); x <= std::min(r.right(), area.right()); ++x) {
             Run& d = dirty_[static_cast<size_t>(x - area.left())];
             d = d.empty() ? Run{r.top(), r.bottom()}
                           : Run{std::min(d.top, r.top()), std::max(d.bottom, r.bottom())};
         }
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(&Pixel(r.left(), y),
-                        reinterpret_cast<const QRgb*>(backgroundPixels_ + y * stride_) + r.left(),
-                        bytes);
         shown_.push_back(r);
     }
     // Has the screen show the rectangles put back, neighbours joined where that adds little:
@@ -459,6 +470,9 @@ SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& d
       messages_(messages) {
     setWindowTitle(tr("QM-7104 Spectrum analyzer"));
     BuildControls();
+    // The first control takes the focus, not a number field: a text cursor blinking there would
+    // repaint the field twice a second for as long as the window is open.
+    size_->setFocus();
     ShowPreferences();
     // Settings the remote commands change show at once.
     connect(&host_, &SpectrumHost::changed, this, &SpectrumAnalyzerWindow::ShowPreferences);
