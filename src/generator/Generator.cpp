@@ -202,6 +202,16 @@ double ChannelSynth::NextNoise() {
     return std::clamp(pink, -kNoiseCrest, kNoiseCrest);
 }
 
+void ChannelSynth::Glide() {
+    if (glideLeft_ <= 0) return;
+    amp_ += ampStep_;
+    offset_ += offsetStep_;
+    if (--glideLeft_ == 0) {
+        amp_ = ampTarget_;
+        offset_ = offsetTarget_;
+    }
+}
+
 void ChannelSynth::RenderSine(double* out, size_t frames, size_t stride) {
     // A steady sine needs no corrections: a rotator started from the exact phase of the block's
     // first frame gives every further sample with one complex product instead of a sine. Its
@@ -213,14 +223,7 @@ void ChannelSynth::RenderSine(double* out, size_t frames, size_t stride) {
     double p = phase_ + inc;
     double s = std::sin(2.0 * std::numbers::pi * p), c = std::cos(2.0 * std::numbers::pi * p);
     for (size_t i = 0; i < frames; ++i) {
-        if (glideLeft_ > 0) {
-            amp_ += ampStep_;
-            offset_ += offsetStep_;
-            if (--glideLeft_ == 0) {
-                amp_ = ampTarget_;
-                offset_ = offsetTarget_;
-            }
-        }
+        Glide();
         phase_ += inc;
         if (phase_ >= 1.0) phase_ -= 1.0;
         ring_[(pos_ + kHalf) & (kRing - 1)] += amp_ * s + offset_;
@@ -240,14 +243,7 @@ void ChannelSynth::Render(double* out, size_t frames, size_t stride) {
     const bool noise =
         settings_.waveform == Waveform::Noise || settings_.waveform == Waveform::PinkNoise;
     for (size_t i = 0; i < frames; ++i) {
-        if (glideLeft_ > 0) {
-            amp_ += ampStep_;
-            offset_ += offsetStep_;
-            if (--glideLeft_ == 0) {
-                amp_ = ampTarget_;
-                offset_ = offsetTarget_;
-            }
-        }
+        Glide();
         double value;
         if (noise) {
             value = amp_ * NextNoise();

@@ -29,6 +29,8 @@ class ChannelSynth {
   private:
     static constexpr int kRing = 256;  // holds the corrections ahead of the output
 
+    // One frame further along the glides of level and offset.
+    void Glide();
     void RenderSine(double* out, size_t frames, size_t stride);
     double NextIncrement();
     double Bare(double phase);
