@@ -24,9 +24,15 @@ class SpectrumAnalyzer {
     void setFrozen(bool frozen) { frozen_ = frozen; }
     bool frozen() const { return frozen_; }
     // Averages and peak hold start again.
-    void reset() { stream_.reset(); }
+    void reset() {
+        MeasurePending();
+        stream_.reset();
+    }
     // The same, from the input of the last moments, for a reader that looks only now and then.
-    void restartFromRecent() { stream_.restartFromRecent(); }
+    void restartFromRecent() {
+        MeasurePending();
+        stream_.restartFromRecent();
+    }
 
     // Analyses what has come in; true when the spectra and read-outs changed.
     bool update();
@@ -53,6 +59,11 @@ class SpectrumAnalyzer {
 
   private:
     static int Index(int channel) { return channel == 0 ? 0 : 1; }
+    // The read-outs of the last update, before its spectra are cleared: they stand until the next.
+    void MeasurePending() const {
+        readouts(0);
+        readouts(1);
+    }
 
     SpectrumStream stream_;
     SpectrumPreferences prefs_;

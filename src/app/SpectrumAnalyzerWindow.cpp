@@ -119,7 +119,7 @@ class SpectrumPlotView : public QWidget {
         for (int i = 0; i < oldCount; ++i) Restore(old[i]);
         for (int i = 0; i < markerCount_; ++i) Restore(markers_[i]);
         DrawTraces(false);
-        Show();
+        UpdateScreen();
         if (cursorX_ >= 0) update(area.left(), area.top(), area.width(), 22);
         return true;
     }
@@ -251,11 +251,11 @@ class SpectrumPlotView : public QWidget {
     // Has the screen show the rectangles put back, neighbours joined where that adds little:
     // every rectangle costs a copy and a request to the display, and the many narrow strips of a
     // noise floor would split the region into hundreds.
-    void Show() {
+    void UpdateScreen() {
+        const auto area = [](const QRect& q) { return int64_t{q.width()} * q.height(); };
         QRect joined;
         for (const QRect& r : shown_) {
             const QRect both = joined | r;
-            const auto area = [](const QRect& q) { return int64_t{q.width()} * q.height(); };
             if (joined.isEmpty() || 4 * area(both) <= 5 * (area(joined) + area(r))) {
                 joined = both;
             } else {
@@ -345,7 +345,7 @@ class SpectrumPlotView : public QWidget {
     QString cursorText_;
     // What the picture shows: each trace's run per column and the markers' places.
     std::array<std::vector<Run>, SpectrumPlot::kSlots> runs_;
-    std::vector<Run> dirty_;  // per column, the rows put back from the background this update
+    std::vector<Run> dirty_;  // per column, the rows put back or drawn over this update
     std::array<QRect, SpectrumReadouts::kMaxHarmonic> markers_{};
     int markerCount_ = 0;
     SpectrumReadouts markerReadouts_;
