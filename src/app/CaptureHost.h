@@ -11,8 +11,10 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/PanelView.h"
@@ -53,7 +55,18 @@ class CaptureHost : public QObject, public CaptureCommands {
     void Stop() override;
     void CloseInput() override;
 
-    // Commands nest; buffers wait until the outermost one ends. Prefer CommandGuard.
+    // Runs `command` with the capture held back, as every window runs its commands.
+    template <typename F>
+    decltype(auto) Held(F&& command) {
+        CommandGuard guard(*this);
+        return std::forward<F>(command)();
+    }
+    // The same for a window that runs its commands through a function it is handed.
+    std::function<void(const std::function<void()>&)> HeldRunner() {
+        return [this](const std::function<void()>& command) { Held(command); };
+    }
+
+    // Commands nest; buffers wait until the outermost one ends. Prefer Held or CommandGuard.
     void BeginCommand();
     void EndCommand();
     bool InCommand() const { return commandDepth_ > 0; }

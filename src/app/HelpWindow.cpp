@@ -32,11 +32,12 @@ QFont DesignFont(double points) {
 
 }  // namespace
 
-HelpWindow::HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* printer,
-                       Clipboard* clipboard, QWidget* parent)
+HelpWindow::HelpWindow(HelpViewerFlags& flags, std::string folder, std::vector<HelpTopic> topics,
+                       QtPrinter* printer, Clipboard* clipboard, QWidget* parent)
     : QMainWindow(parent),
       flags_(flags),
       folder_(std::move(folder)),
+      topics_(std::move(topics)),
       printer_(printer),
       clipboard_(clipboard) {
     setObjectName("Help");
@@ -88,7 +89,7 @@ HelpWindow::HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* pr
     // Creation: the insertion point's font, white, the four topics with none selected, the
     // Welcome topic, and the list hidden again if it was.
     rtb1_->setCurrentFont(DesignFont(kHelpInsertionPoints));
-    for (const HelpTopic& topic : HelpTopics())
+    for (const HelpTopic& topic : topics_)
         list1_->addItem(QString::fromUtf8(topic.listText.data(), qsizetype(topic.listText.size())));
     list1_->setCurrentRow(-1);
     // At its top, as a topic chosen in the list: filling the text box leaves its caret at the end.
@@ -106,11 +107,11 @@ int HelpWindow::OuterHeightTwips() const {
 }
 
 bool HelpWindow::LoadTopic(int index) {
-    const std::string path = HelpTopicPath(folder_, index);
+    const std::string path = HelpTopicPath(folder_, topics_, index);
     if (path.empty()) return false;
     std::optional<RtfDocument> doc = ReadRtfFile(path);
     if (!doc) return false;
-    if (!doc->damage.empty()) doc = DamagedTopicDocument(HelpTopics()[index].fileName, doc->damage);
+    if (!doc->damage.empty()) doc = DamagedTopicDocument(topics_[size_t(index)].fileName, doc->damage);
     FillTextDocument(*rtb1_->document(), *doc, DesignFont(9.75));
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <string>
+#include <vector>
 
 #include "help/HelpViewer.h"
 
@@ -21,10 +22,10 @@ class QtPrinter;
 class HelpWindow : public QMainWindow {
     Q_OBJECT
   public:
-    // Topics come from `folder`; printer and clipboard are the program's own (either may be
-    // null, which leaves that command without effect).
-    HelpWindow(HelpViewerFlags& flags, std::string folder, QtPrinter* printer, Clipboard* clipboard,
-               QWidget* parent = nullptr);
+    // The list shows `topics`, read from `folder`; printer and clipboard are the program's own
+    // (either may be null, which leaves that command without effect).
+    HelpWindow(HelpViewerFlags& flags, std::string folder, std::vector<HelpTopic> topics,
+               QtPrinter* printer, Clipboard* clipboard, QWidget* parent = nullptr);
 
     // The file dialog and the message boxes of Print Topic: without a printer it offers a PDF
     // file, like the face's Plot. Without them it prints only on a printer.
@@ -58,6 +59,7 @@ class HelpWindow : public QMainWindow {
     HelpViewerView view_;
     HelpViewer logic_{flags_, view_};
     std::string folder_;
+    std::vector<HelpTopic> topics_;
     QtPrinter* printer_;
     Clipboard* clipboard_;
     FileDialog* files_ = nullptr;

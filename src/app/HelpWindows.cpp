@@ -29,14 +29,15 @@ void Raise(QWidget* w) {
 
 HelpWindows::HelpWindows(ScopeState& s, std::function<InputListing()> listInputs,
                          PanelGuideWindow::Command runCommand, QtPrinter& printer,
-                         Clipboard& clipboard)
+                         Clipboard& clipboard, std::vector<HelpTopic> topics)
     : s_(s),
       listInputs_(std::move(listInputs)),
       runCommand_(std::move(runCommand)),
       printer_(printer),
       clipboard_(clipboard),
       folder_(FindHelpFolder(HelpFolderCandidates(
-          QCoreApplication::applicationDirPath().toStdString(), SourceHelpFolder()))) {}
+          QCoreApplication::applicationDirPath().toStdString(), SourceHelpFolder()))),
+      topicList_(std::move(topics)) {}
 
 HelpWindows::~HelpWindows() {
     ending_ = true;
@@ -60,7 +61,7 @@ void HelpWindows::ShowPanelGuide() {
 
 void HelpWindows::ShowTopics() {
     if (!topics_) {
-        topics_ = new HelpWindow(flags_, folder_, &printer_, &clipboard_);
+        topics_ = new HelpWindow(flags_, folder_, topicList_, &printer_, &clipboard_);
         topics_->SetPrintDialogs(files_, messages_);
         ReportClosing(topics_);
     }

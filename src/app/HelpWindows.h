@@ -21,7 +21,8 @@ class HelpWindows : public HelpHost {
     // The printer and the clipboard are the program's own: a topic printed in landscape leaves
     // the face's printout in landscape too.
     HelpWindows(ScopeState& s, std::function<InputListing()> listInputs,
-                PanelGuideWindow::Command runCommand, QtPrinter& printer, Clipboard& clipboard);
+                PanelGuideWindow::Command runCommand, QtPrinter& printer, Clipboard& clipboard,
+                std::vector<HelpTopic> topics);
     // Closes what is open.
     ~HelpWindows() override;
 
@@ -56,6 +57,7 @@ class HelpWindows : public HelpHost {
     MessageBox* messages_ = nullptr;
     HelpViewerFlags flags_;
     std::string folder_;
+    std::vector<HelpTopic> topicList_;  // the viewer's list
     QPointer<PanelGuideWindow> guide_;
     QPointer<HelpWindow> topics_;
     std::function<void()> onClosed_;

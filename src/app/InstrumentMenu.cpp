@@ -32,9 +32,10 @@ InstrumentMenu::~InstrumentMenu() {
     for (Item& item : items_) delete item.window.data();
 }
 
-void InstrumentMenu::AddInstrument(std::string name, QString caption, QKeySequence shortcut,
+void InstrumentMenu::AddInstrument(std::string name, std::string prefix, QString caption,
+                                   QKeySequence shortcut,
                                    std::function<InstrumentWindow*()> create) {
-    Add({std::move(name), std::move(create), {}, {}, {}}, caption, shortcut);
+    Add({std::move(name), std::move(create), {}, std::move(prefix), {}}, caption, shortcut);
 }
 
 void InstrumentMenu::AddWindow(std::string name, QString caption, QKeySequence shortcut,
@@ -43,7 +44,6 @@ void InstrumentMenu::AddWindow(std::string name, QString caption, QKeySequence s
 }
 
 void InstrumentMenu::Add(Item item, const QString& caption, const QKeySequence& shortcut) {
-    item.key = WindowSettingsKey(item.name);
     auto* action = new QAction(caption, face_);
     action->setObjectName(QString::fromStdString(item.name));
     action->setShortcut(shortcut);
@@ -120,6 +120,7 @@ void InstrumentMenu::Open(Item& item) {
         InstrumentWindow* w = item.create();
         if (!w) return;
         item.window = w;
+        w->setSettingsKey(item.key);
         if (const std::optional<std::string> kept = conf_.Get(item.key + ".geometry"))
             if (const std::optional<WindowGeometry> g = ParseWindowGeometry(*kept);
                 g && OnAScreen(QRect(g->x, g->y, g->width, g->height))) {

@@ -3,11 +3,11 @@
 // instruments), each with its remote name, caption and keyboard shortcut. A right-click on the
 // face's free area shows it, the shortcuts work whenever the face is the active window, and the
 // remote layer opens and closes the same windows by name through WindowCatalog
-// (Scopeform::instruments(): `:DISPlay:WINDow:OPEN <name>`).
+// (Program::instruments(): `:DISPlay:WINDow:OPEN <name>`).
 // An entry is either a factory of an InstrumentWindow (the menu creates the window on opening,
 // raises the one already open, and keeps its place and open state in qm7104.conf) or a set of
-// hooks for a window that is made elsewhere (the logger's panel, the guide). See
-// InstrumentWindow.h for how an instrument adds itself. UI thread only.
+// hooks for a window that is made elsewhere (the logger's panel, the guide). The instruments'
+// entries come from the registry (app/program/InstrumentRegistry.h). UI thread only.
 
 #include <QKeySequence>
 #include <QObject>
@@ -41,10 +41,10 @@ class InstrumentMenu : public QObject, public WindowCatalog {
     ~InstrumentMenu() override;
 
     // An instrument window, made by `create` when opened and deleted when closed. `name` is the
-    // remote name, a SCPI mnemonic ("MEASurement"); `caption` the menu's text; `shortcut` may
-    // be empty.
-    void AddInstrument(std::string name, QString caption, QKeySequence shortcut,
-                       std::function<InstrumentWindow*()> create);
+    // remote name, a SCPI mnemonic ("MEASurement"); `prefix` that of its keys in qm7104.conf
+    // ("measurement"); `caption` the menu's text; `shortcut` may be empty.
+    void AddInstrument(std::string name, std::string prefix, QString caption,
+                       QKeySequence shortcut, std::function<InstrumentWindow*()> create);
     // A window made elsewhere (the logger's panel, the guide).
     void AddWindow(std::string name, QString caption, QKeySequence shortcut, Hooks hooks);
 
@@ -71,7 +71,7 @@ class InstrumentMenu : public QObject, public WindowCatalog {
         std::string name;
         std::function<InstrumentWindow*()> create;  // or hooks
         Hooks hooks;
-        std::string key;  // settings prefix
+        std::string key;  // settings prefix of an instrument
         QPointer<InstrumentWindow> window;
     };
     void Add(Item item, const QString& caption, const QKeySequence& shortcut);

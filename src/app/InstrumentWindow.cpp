@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QPushButton>
 
-#include "panel/WindowCatalog.h"
 
 void CloseOnEscape(QWidget* window) {
     auto* escape = new QAction(window);
@@ -15,7 +14,7 @@ void CloseOnEscape(QWidget* window) {
 }
 
 InstrumentWindow::InstrumentWindow(std::string name, QWidget* parent)
-    : QWidget(parent, Qt::Window), name_(std::move(name)), key_(WindowSettingsKey(name_)) {
+    : QWidget(parent, Qt::Window), name_(std::move(name)) {
     setObjectName(QString::fromStdString(name_));
     setAttribute(Qt::WA_DeleteOnClose);
     CloseOnEscape(this);

@@ -120,8 +120,7 @@ std::string RemoteControl::Version() {
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
     parts_.panel.ResetToFirstStart();
-    // A known state includes a silent output; its settings stay as the user left them.
-    if (generator_) generator_->SetOutput(false);
+    if (parts_.resetInstruments) parts_.resetInstruments();
 }
 
 bool RemoteControl::OperationsPending() {

@@ -45,6 +45,8 @@ class RemoteControl : public QObject, public RemoteHost {
         RoutedMessageBox& messages;
         // Runs a command as the face runs its own: capture held back, the face mirrored after.
         std::function<void(const std::function<void()>&)> runCommand;
+        // *RST of the instruments beside the face (the generator's output goes off).
+        std::function<void()> resetInstruments;
     };
     explicit RemoteControl(Parts parts, QObject* parent = nullptr);
     ~RemoteControl() override;
@@ -60,7 +62,7 @@ class RemoteControl : public QObject, public RemoteHost {
     // The spectrum analyser the :SPECtrum rows read.
     void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
-    // The signal generator the :SOURce and :OUTPut rows drive; *RST turns its output off.
+    // The signal generator the :SOURce and :OUTPut rows drive.
     void SetGenerator(GeneratorControl* generator) { generator_ = generator; }
     GeneratorControl* Generator() override { return generator_; }
 

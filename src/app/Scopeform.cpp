@@ -1,30 +1,21 @@
 #include "app/Scopeform.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGroupBox>
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
-#include "app/BodeWindow.h"
 #include "app/FacePainter.h"
 #include "app/FaceWidgets.h"
-#include "app/GeneratorWindow.h"
 #include "app/KeyCodes.h"
-#include "app/LoggerPanel.h"
-#include "app/MeasurementsWindow.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/SpectrumAnalyzerWindow.h"
+#include "app/program/Program.h"
 
 namespace {
 
@@ -76,20 +67,8 @@ void SetVisible(QWidget* w, bool visible) {
 
 }  // namespace
 
-Scopeform::Scopeform(QWidget* parent) : Scopeform(nullptr, true, parent) {}
-
-Scopeform::Scopeform(std::unique_ptr<SoundInput> input, QWidget* parent)
-    : Scopeform(std::move(input), false, parent) {}
-
-Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidget* parent)
-    : QWidget(parent),
-      s_(MakeScopeState()),
-      picture1_(qApp->devicePixelRatio()),
-      picture3_(qApp->devicePixelRatio()),
-      capture_(systemInput ? std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_)
-                           : std::make_unique<CaptureHost>(*s_, panel_, screen_, messages_,
-                                                           std::move(input))),
-      logic_(*s_, panel_, screen_, messages_, *this, *capture_) {
+Scopeform::Scopeform(Program& program, QWidget* parent)
+    : QWidget(parent), program_(program), panel_(program.panel()) {
     setObjectName("Scopeform");
     setWindowTitle("QM-7104");
     // A skinned face without a frame, but an ordinary window with its own taskbar entry: the
@@ -98,209 +77,20 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     setFixedSize(kWindowWidthTwips / kTwipsPerPixel, kWindowHeightTwips / kTwipsPerPixel);
     setAttribute(Qt::WA_OpaquePaintEvent);
     BuildFace();
-    logic_.SetStorage(&storage_);
-    logger_ = new LoggerPanel(*s_, panel_, messages_, dlgfile_, this);
-    logger_->setContextMenuPolicy(Qt::PreventContextMenu);
-    // The right button on Save or Load opens it.
-    logic_.SetLoggerPanel(logger_);
-    // Logger commands and their dialogs hold the capture back like the face's commands.
-    logger_->SetCommandRunner([this](const std::function<void()>& command) {
-        CaptureHost::CommandGuard guard(*capture_);
-        command();
-    });
-    // The help windows: the guide chooses the device that Start opens; the face's Help shows the
-    // guide and the logger's Help the topics.
-    help_ = std::make_unique<HelpWindows>(
-        *s_, [this] { return capture_->ListInputs(); },
-        [this](const std::function<void()>& command) {
-            CaptureHost::CommandGuard guard(*capture_);
-            command();
-        },
-        printer_, clipboard_);
-    help_->SetPrintDialogs(dlgfile_, messages_);
-    logic_.SetHelpHost(help_.get());
-    help_->setOnWindowClosed([this] { TakeFocusBack(); });
-    logger_->logger().SetHelpHandler([this] { help_->ShowTopics(); });
-    BuildInstrumentMenu();
-    screenView_->setImageSource([this] { return &picture1_.image(); });
-    // Every sweep of the capture changes the screen and the read-outs.
-    connect(capture_.get(), &CaptureHost::swept, this, &Scopeform::Mirror);
-
-    remote_ = std::make_unique<RemoteControl>(
-        RemoteControl::Parts{*s_, logic_, *capture_, picture1_, imageEncoder_, messages_,
-                             [this](const std::function<void()>& command) {
-                                 CaptureHost::CommandGuard guard(*capture_);
-                                 command();
-                                 Mirror();
-                             }});
-    remote_->SetWindows(instruments_.get());
-    remote_->SetBode(&bode_->host());
-    connect(&bode_->host(), &BodeHost::changed, remote_.get(), [this] {
-        if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
-    });
-    remote_->SetSpectrum(spectrum_.get());
-    remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
 
 Scopeform::~Scopeform() {
     qApp->removeEventFilter(this);
-    remote_.reset();  // its clients go before the windows they reach
-    instruments_.reset();
 }
 
-bool Scopeform::RemoteWantedAtStart() const {
-    return s_->conf.GetBool("remote.enabled", false);
+void Scopeform::SetScreenImage(std::function<const QImage*()> source) {
+    screenView_->setImageSource(std::move(source));
 }
 
-void Scopeform::SetRemoteFromMenu(bool on) {
-    s_->conf.SetBool("remote.enabled", on);
-    if (!on) {
-        StopRemote();
-        return;
-    }
-    if (remote_->Listening()) return;
-    if (!StartRemote("127.0.0.1", RemoteServer::kDefaultPort)) {
-        CaptureHost::CommandGuard guard(*capture_);
-        messages_.show(QString("Remote control cannot listen on 127.0.0.1 port %1: %2")
-                           .arg(RemoteServer::kDefaultPort)
-                           .arg(remoteError())
-                           .toStdString(),
-                       "QM-7104", MessageIcon::Warning);
-    }
-}
-
-bool Scopeform::StartRemote(const QString& address, quint16 port) {
-    const bool ok = remote_->Listen(address, port);
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(ok);
-    }
-    const QHostAddress bound = remote_->server().address();
-    if (ok && !bound.isLoopback())
-        setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
-                           .arg(bound.toString())
-                           .arg(remote_->server().port()));
-    else
-        setWindowTitle("QM-7104");
-    return ok;
-}
-
-void Scopeform::StopRemote() {
-    remote_->Close();
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(false);
-    }
-    setWindowTitle("QM-7104");
-}
-
-QString Scopeform::remoteError() const {
-    return remote_->errorString();
-}
-
-MeasurementsWindow* Scopeform::measurements() const {
-    if (!instruments_) return nullptr;
-    return qobject_cast<MeasurementsWindow*>(instruments_->window(MeasurementsWindow::kName));
-}
-
-void Scopeform::BuildInstrumentMenu() {
-    spectrum_ = std::make_unique<SpectrumHost>(capture_->continuousInput(), *s_, s_->conf);
-    // The generator keeps its settings in qm7104.conf, read again once start-up has read it.
-    generator_ = std::make_unique<GeneratorHost>(s_->conf, messages_);
-    bode_ = std::make_unique<BodeBench>(
-        // The generator's own output, lent for each sweep: one device, one player.
-        std::make_unique<BorrowedGeneratorOutput>(*generator_,
-                                                  [this](const std::string& why) {
-                                                      messages_.show(why, "Signal generator",
-                                                                     MessageIcon::Warning);
-                                                  }),
-        // The continuous input the capture thread writes, every frame of it.
-        BodeStreamInput::Stream{.written = [this] { return capture_->continuousInput().written(); },
-                                .read =
-                                    [this](uint64_t from, size_t frames, int16_t* dest) {
-                                        return capture_->continuousInput().read(from, frames, dest);
-                                    }},
-        BodeStreamInput::Capture{
-            .running = [this] { return capture_->Capturing(); },
-            .start =
-                [this] {
-                    CaptureHost::CommandGuard guard(*capture_);
-                    logic_.Click("Label1");  // Start
-                    Mirror();
-                },
-            .stop =
-                [this] {
-                    CaptureHost::CommandGuard guard(*capture_);
-                    logic_.Click("Label4");  // Stop
-                    Mirror();
-                },
-            .list = [this] { return capture_->ListInputs(false); },
-            .currentKey =
-                [this](const InputListing& l) {
-                    const int i = ChosenEntry(*s_, l);
-                    return i < 0 ? std::string() : l.keys[static_cast<size_t>(i)];
-                },
-            .save =
-                [this] {
-                    return BodeStreamInput::Choice{s_->deviceId, s_->conf.GetString(kInputKey, "")};
-                },
-            .restore =
-                [this](const BodeStreamInput::Choice& c) {
-                    s_->deviceId = c.deviceId;
-                    if (c.remembered.empty())
-                        s_->conf.Remove(kInputKey);
-                    else
-                        s_->conf.SetString(kInputKey, c.remembered);
-                },
-            .choose = [this](const InputListing& l,
-                             size_t index) { ChooseInput(*s_, l, static_cast<int>(index)); }},
-        BodeConf{[this](const std::string& key) { return s_->conf.Get(key); },
-                 [this](const std::string& key, const std::string& value) {
-                     s_->conf.SetString(key, value);
-                 }});
-    instruments_ = std::make_unique<InstrumentMenu>(this, s_->conf);
-    instruments_->setOnWindowClosed([this] { TakeFocusBack(); });
-    // One entry per window beside the face; an instrument adds its line here (InstrumentWindow.h).
-    instruments_->AddWindow("LOGGer", "Data logger", QKeySequence("Ctrl+L"),
-                            {.open =
-                                 [this] {
-                                     CaptureHost::CommandGuard guard(*capture_);
-                                     logger_->OpenFromLoad();
-                                 },
-                             .close =
-                                 [this] {
-                                     CaptureHost::CommandGuard guard(*capture_);
-                                     logger_->logger().Exit();
-                                     logger_->Mirror();
-                                 },
-                             .isOpen = [this] { return logger_->isVisibleTo(this); }});
-    // Escape in the logger's panel is its Exit, as in the windows beside the face.
-    auto* escape = new QAction(logger_);
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
-    logger_->addAction(escape);
-    instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
-                            {.open = [this] { help_->ShowPanelGuide(); },
-                             .close = [this] { help_->guide()->close(); },
-                             .isOpen = [this] { return help_->guide() != nullptr; }});
-    instruments_->AddInstrument(
-        SpectrumAnalyzerWindow::kName, "Spectrum analyzer", QKeySequence("Ctrl+F"),
-        [this] { return new SpectrumAnalyzerWindow(*spectrum_, dlgfile_, messages_); });
-    instruments_->AddInstrument("GENerator", "Signal generator", QKeySequence("Ctrl+G"),
-                                [this] { return new GeneratorWindow(*generator_); });
-    instruments_->AddInstrument("BODE", "Network analyzer", QKeySequence("Ctrl+B"),
-                                [this] { return new BodeWindow(*bode_, dlgfile_); });
-    instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
-                                [this] { return new MeasurementsWindow(*s_); });
-    instruments_->menu()->addSeparator();
-    remoteAction_ = instruments_->menu()->addAction(
-        QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));
-    remoteAction_->setObjectName("remoteControl");
-    remoteAction_->setCheckable(true);
-    connect(remoteAction_, &QAction::toggled, this, &Scopeform::SetRemoteFromMenu);
+void Scopeform::FocusTitle() {
+    if (text1_) text1_->setFocus();
 }
 
 void Scopeform::BuildFace() {
@@ -346,8 +136,7 @@ void Scopeform::BuildFace() {
                 // the load impedance).
                 Caption PanelView::*field = c.caption;
                 connect(entry, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-                    CaptureHost::CommandGuard guard(*capture_);
-                    (panel_.*field).text = text.toStdString();
+                    program_.capture().Held([&] { (panel_.*field).text = text.toStdString(); });
                 });
                 if (c.name == "Text1") text1_ = entry;
                 break;
@@ -397,25 +186,6 @@ void Scopeform::BuildFace() {
     if (frame1_) frame1_->raise();
 }
 
-void Scopeform::Start() {
-    show();
-    activateWindow();
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.Startup();
-    // deviceId follows the remembered input to the number it has today.
-    capture_->ListInputs(false);
-    logger_->Startup();
-    generator_->LoadConfig();
-    spectrum_->LoadConfig();
-    // The network analyzer was made before start-up read qm7104.conf.
-    bode_->ReadConf();
-    if (text1_) text1_->setFocus();
-    Mirror();
-    // The instrument windows open at the last Off open again, where they were.
-    instruments_->RestoreOpenWindows();
-    activateWindow();
-}
-
 void Scopeform::Mirror() {
     for (auto& [lamp, field] : lamps_) lamp->setLampColor(panel_.*field);
     for (auto& [label, field] : labels_) {
@@ -433,8 +203,6 @@ void Scopeform::Mirror() {
     }
     if (frame1_) SetVisible(frame1_, panel_.Frame1Visible);
     if (screenView_) screenView_->update();
-    // After every sweep and command; it exists only while open.
-    if (MeasurementsWindow* m = measurements()) m->Refresh();
 }
 
 void Scopeform::paintEvent(QPaintEvent*) {
@@ -455,7 +223,8 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
     // A panel over the face that hides with the focus inside would hand it on to the next
     // control, the title line, with its whole text selected: the next key typed would replace
     // the title. The face takes it instead.
-    if (e->type() == QEvent::Hide && (watched == logger_ || watched == frame1_)) {
+    const bool panel = watched == frame1_ || std::find(panels_.begin(), panels_.end(), watched) != panels_.end();
+    if (e->type() == QEvent::Hide && panel) {
         const QWidget* focus = QApplication::focusWidget();
         if (focus && static_cast<QWidget*>(watched)->isAncestorOf(focus))
             setFocus(Qt::OtherFocusReason);
@@ -473,39 +242,31 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Scopeform::OnClick(const QString& control) {
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.Click(control.toStdString());
-    Mirror();
+    program_.RunFaceCommand([&] { program_.logic().Click(control.toStdString()); });
 }
 
 void Scopeform::OnMouseDown(const QString& control, int button) {
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.MouseDown(control.toStdString(), button);
-    Mirror();
+    program_.RunFaceCommand([&] { program_.logic().MouseDown(control.toStdString(), button); });
 }
 
 void Scopeform::OnScreenPointer(int buttons, double x, double y) {
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.ScreenPointerMove(buttons, x, y);
-    Mirror();
+    program_.RunFaceCommand([&] { program_.logic().ScreenPointerMove(buttons, x, y); });
 }
 
 void Scopeform::OnTitleStripPress(double x, double y) {
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.TitleStripDown(x, y);
+    program_.capture().Held([&] { program_.logic().TitleStripDown(x, y); });
 }
 
 void Scopeform::OnTitleStripMove(int buttons, double x, double y) {
-    CaptureHost::CommandGuard guard(*capture_);
-    if (const std::optional<TwipsOffset> offset = logic_.TitleStripMove(buttons, x, y))
-        move(pos() + QPoint(int(std::lround(offset->dx / double(kTwipsPerPixel))),
-                            int(std::lround(offset->dy / double(kTwipsPerPixel)))));
+    program_.capture().Held([&] {
+        if (const std::optional<TwipsOffset> offset = program_.logic().TitleStripMove(buttons, x, y))
+            move(pos() + QPoint(int(std::lround(offset->dx / double(kTwipsPerPixel))),
+                                int(std::lround(offset->dy / double(kTwipsPerPixel)))));
+    });
 }
 
 void Scopeform::OnKey(int keyCode) {
-    CaptureHost::CommandGuard guard(*capture_);
-    logic_.KeyDown(keyCode);
-    Mirror();
+    program_.RunFaceCommand([&] { program_.logic().KeyDown(keyCode); });
 }
 
 void Scopeform::Minimize() {
@@ -515,16 +276,15 @@ void Scopeform::Minimize() {
 // The free area of the face: the controls, the screen and the panels over the face keep their
 // own right button.
 void Scopeform::contextMenuEvent(QContextMenuEvent* e) {
-    instruments_->Popup(e->globalPos());
+    program_.instruments().Popup(e->globalPos());
 }
 
 // Off ends the program, and so does the window manager's close, which switches off as Off does
 // (a capture stops, the settings are saved). Other windows of the program close on their own.
 void Scopeform::closeEvent(QCloseEvent* e) {
     if (!switchedOff_) {
-        CaptureHost::CommandGuard guard(*capture_);
         closingFromOutside_ = true;
-        logic_.CloseFromOutside();
+        program_.capture().Held([&] { program_.logic().CloseFromOutside(); });
         closingFromOutside_ = false;
     }
     if (!switchedOff_) {

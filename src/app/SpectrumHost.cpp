@@ -2,26 +2,16 @@
 
 #include <string>
 
-#include "panel/WindowCatalog.h"
-
-namespace {
-
-std::string Prefix() {
-    return WindowSettingsKey("SPECtrum") + ".";
-}
-
-}  // namespace
-
 SpectrumHost::SpectrumHost(const InputRing& input, const ScopeState& s, ConfStore& conf,
-                           QObject* parent)
-    : QObject(parent), s_(s), conf_(conf), analyzer_(input, fft_) {
+                           std::string prefix, QObject* parent)
+    : QObject(parent), s_(s), conf_(conf), prefix_(std::move(prefix) + "."), analyzer_(input, fft_) {
     LoadConfig();
 }
 
 SpectrumHost::~SpectrumHost() = default;
 
 void SpectrumHost::LoadConfig() {
-    const std::string prefix = Prefix();
+    const std::string& prefix = prefix_;
     analyzer_.apply(
         ReadSpectrumPreferences([&](const std::string& key) { return conf_.Get(prefix + key); }));
     emit changed();
@@ -48,7 +38,7 @@ void SpectrumHost::SetPreferences(const SpectrumPreferences& p) {
     // New analysis settings: the next update goes over the last moments again, so a reading
     // follows at once.
     if (!(analyzer_.settings() == before)) analyzer_.restartFromRecent();
-    const std::string prefix = Prefix();
+    const std::string& prefix = prefix_;
     WriteSpectrumPreferences(
         analyzer_.preferences(),
         [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });

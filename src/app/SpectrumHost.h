@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <string>
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "core/ConfStore.h"
@@ -20,8 +21,9 @@ class SpectrumHost : public QObject, public SpectrumControl {
     // Longer than this without an update, the analyser starts afresh at the next.
     static constexpr int kPauseMilliseconds = 500;
 
-    // The level meter's reference comes from `s`, the settings from `conf`.
-    SpectrumHost(const InputRing& input, const ScopeState& s, ConfStore& conf,
+    // The level meter's reference comes from `s`, the settings from `conf` as `<prefix>.<key>`
+    // (the registry's prefix: "spectrum.size").
+    SpectrumHost(const InputRing& input, const ScopeState& s, ConfStore& conf, std::string prefix,
                  QObject* parent = nullptr);
     ~SpectrumHost() override;
 
@@ -43,6 +45,7 @@ class SpectrumHost : public QObject, public SpectrumControl {
   private:
     const ScopeState& s_;
     ConfStore& conf_;
+    const std::string prefix_;
     FftwRealFft fft_;
     SpectrumAnalyzer analyzer_;
     QElapsedTimer sinceUpdate_;  // invalid until the first update

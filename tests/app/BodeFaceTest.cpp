@@ -11,6 +11,7 @@
 
 #include "app/BodeWindow.h"
 #include "app/Scopeform.h"
+#include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
@@ -21,8 +22,8 @@ class BodeFaceTest : public ::testing::Test {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
-    std::unique_ptr<Scopeform> Open() {
-        auto face = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+    std::unique_ptr<Program> Open() {
+        auto face = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
         face->Start();
         return face;
     }

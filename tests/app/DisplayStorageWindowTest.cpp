@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "app/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtImage.h"
 #include "support/FaceWindow.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/Scopeform.h"
+#include "app/program/Program.h"
 #include "logger/LogGraph.h"
 #include "panel/FaceLayout.h"
 #include "support/FaceWindow.h"
@@ -32,7 +33,7 @@ class LoggerPanelTest : public FaceWindowTest {
     void SetUp() override {
         FaceWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        frame = window->findChild<QGroupBox*>("Frame2");
+        frame = window->face().findChild<QGroupBox*>("Frame2");
         ASSERT_NE(frame, nullptr);
     }
 
@@ -77,7 +78,7 @@ TEST_F(LoggerPanelTest, RightButtonOnSaveOrLoadOpensThePanelOverTheFace) {
     EXPECT_EQ(frame->geometry(), QRect(152, 24, 497, 473));
     EXPECT_EQ(frame->title(), "Data Logger Setup");
     // Over the face's other widgets, so that its own controls take the clicks.
-    QWidget* hit = window->childAt(frame->geometry().center());
+    QWidget* hit = window->face().childAt(frame->geometry().center());
     EXPECT_TRUE(hit == frame || frame->isAncestorOf(hit));
 
     Click("Command3");  // Exit

@@ -1,0 +1,149 @@
+#include "app/program/InstrumentRegistry.h"
+
+#include <algorithm>
+
+#include "app/BodeBench.h"
+#include "app/BodeWindow.h"
+#include "app/GeneratorHost.h"
+#include "app/GeneratorWindow.h"
+#include "app/MeasurementsWindow.h"
+#include "app/RemoteControl.h"
+#include "app/SpectrumAnalyzerWindow.h"
+#include "app/SpectrumHost.h"
+#include "app/program/Program.h"
+#include "engine/InputChoice.h"
+
+namespace {
+
+// The network analyzer plays through the generator's output and reads the capture's continuous
+// input; it starts and stops the capture as the face's Start and Stop do.
+std::shared_ptr<void> MakeBodeBench(Program& p) {
+    GeneratorHost& generator = p.host<GeneratorHost>("GENerator");
+    ScopeState& s = p.state();
+    CaptureHost& capture = p.capture();
+    auto bench = std::make_shared<BodeBench>(
+        // The generator's own output, lent for each sweep: one device, one player.
+        std::make_unique<BorrowedGeneratorOutput>(generator,
+                                                  [&p](const std::string& why) {
+                                                      p.messages().show(why, "Signal generator",
+                                                                        MessageIcon::Warning);
+                                                  }),
+        // The continuous input the capture thread writes, every frame of it.
+        BodeStreamInput::Stream{.written = [&capture] { return capture.continuousInput().written(); },
+                                .read =
+                                    [&capture](uint64_t from, size_t frames, int16_t* dest) {
+                                        return capture.continuousInput().read(from, frames, dest);
+                                    }},
+        BodeStreamInput::Capture{
+            .running = [&capture] { return capture.Capturing(); },
+            .start = [&p] { p.RunFaceCommand([&p] { p.logic().Click("Label1"); }); },  // Start
+            .stop = [&p] { p.RunFaceCommand([&p] { p.logic().Click("Label4"); }); },   // Stop
+            .list = [&capture] { return capture.ListInputs(false); },
+            .currentKey =
+                [&s](const InputListing& l) {
+                    const int i = ChosenEntry(s, l);
+                    return i < 0 ? std::string() : l.keys[static_cast<size_t>(i)];
+                },
+            .save = [&s] { return BodeStreamInput::Choice{s.deviceId, s.conf.GetString(kInputKey, "")}; },
+            .restore =
+                [&s](const BodeStreamInput::Choice& c) {
+                    s.deviceId = c.deviceId;
+                    if (c.remembered.empty())
+                        s.conf.Remove(kInputKey);
+                    else
+                        s.conf.SetString(kInputKey, c.remembered);
+                },
+            .choose = [&s](const InputListing& l,
+                           size_t index) { ChooseInput(s, l, static_cast<int>(index)); }},
+        BodeConf{[&s](const std::string& key) { return s.conf.Get(key); },
+                 [&s](const std::string& key, const std::string& value) {
+                     s.conf.SetString(key, value);
+                 }});
+    RemoteControl& remote = p.remote();
+    BodeHost& host = bench->host();
+    remote.SetBode(&host);
+    // *OPC? waits for a sweep; its end answers the clients that wait.
+    QObject::connect(&host, &BodeHost::changed, &remote, [&remote, &host] {
+        if (!host.analyzer().Running()) remote.OperationEnded();
+    });
+    return bench;
+}
+
+}  // namespace
+
+std::vector<HelpTopic> HelpTopicList(const std::vector<InstrumentRow>& rows) {
+    std::vector<HelpTopic> topics(GeneralHelpTopics().begin(), GeneralHelpTopics().end());
+    for (const InstrumentRow& row : rows)
+        if (!row.help.fileName.empty() &&
+            std::none_of(topics.begin(), topics.end(),
+                         [&](const HelpTopic& t) { return t.fileName == row.help.fileName; }))
+            topics.push_back(row.help);
+    return topics;
+}
+
+std::vector<InstrumentRow> ProgramInstruments() {
+    std::vector<InstrumentRow> rows;
+    rows.push_back({
+        .name = SpectrumAnalyzerWindow::kName,
+        .prefix = "spectrum",
+        .caption = "Spectrum analyzer",
+        .shortcut = QKeySequence("Ctrl+F"),
+        .help = {" Spectrum Analyzer", "SpectrumHelp.rtf"},
+        .makeHost =
+            [](Program& p) {
+                auto host = std::make_shared<SpectrumHost>(p.capture().continuousInput(),
+                                                           p.state(), p.state().conf, "spectrum");
+                p.remote().SetSpectrum(host.get());
+                return std::shared_ptr<void>(host);
+            },
+        .makeWindow =
+            [](Program& p) -> InstrumentWindow* {
+                return new SpectrumAnalyzerWindow(p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName),
+                                                  p.fileDialog(), p.messages());
+            },
+        .load = [](Program& p) { p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName).LoadConfig(); },
+    });
+    rows.push_back({
+        .name = "GENerator",
+        .prefix = "generator",
+        .caption = "Signal generator",
+        .shortcut = QKeySequence("Ctrl+G"),
+        .help = {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
+        .makeHost =
+            [](Program& p) {
+                auto host = std::make_shared<GeneratorHost>(p.state().conf, p.messages());
+                p.remote().SetGenerator(host.get());
+                return std::shared_ptr<void>(host);
+            },
+        .makeWindow = [](Program& p) -> InstrumentWindow* {
+            return new GeneratorWindow(p.host<GeneratorHost>("GENerator"));
+        },
+        // It keeps its settings in qm7104.conf, read again once start-up has read it.
+        .load = [](Program& p) { p.host<GeneratorHost>("GENerator").LoadConfig(); },
+        // A known state includes a silent output; its settings stay as the user left them.
+        .reset = [](Program& p) { p.host<GeneratorHost>("GENerator").SetOutput(false); },
+    });
+    rows.push_back({
+        .name = "BODE",
+        .prefix = "bode",
+        .caption = "Network analyzer",
+        .shortcut = QKeySequence("Ctrl+B"),
+        .help = {" Network Analyzer", "BodeHelp.rtf"},
+        .makeHost = MakeBodeBench,
+        .makeWindow = [](Program& p) -> InstrumentWindow* {
+            return new BodeWindow(p.host<BodeBench>("BODE"), p.fileDialog());
+        },
+        // Made before start-up read qm7104.conf.
+        .load = [](Program& p) { p.host<BodeBench>("BODE").ReadConf(); },
+    });
+    rows.push_back({
+        .name = MeasurementsWindow::kName,
+        .prefix = "measurement",
+        .caption = "Measurements",
+        .shortcut = QKeySequence("Ctrl+M"),
+        .help = {" Measurements and Remote Control", "RemoteHelp.rtf"},
+        .makeWindow = [](Program& p) -> InstrumentWindow* { return new MeasurementsWindow(p.state()); },
+        .refresh = [](InstrumentWindow& w) { static_cast<MeasurementsWindow&>(w).Refresh(); },
+    });
+    return rows;
+}
