@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/RemoteControl.h"
+#include "app/remote/RemoteControl.h"
 #include "app/program/Program.h"
 #include "core/TextForms.h"
 

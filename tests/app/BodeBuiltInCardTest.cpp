@@ -13,8 +13,8 @@
 #include <numbers>
 #include <string>
 
-#include "app/BodeBench.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "engine/InputChoice.h"
 #include "platform/audio/SystemSoundInput.h"

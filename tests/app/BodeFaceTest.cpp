@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/BodeWindow.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeWindow.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 

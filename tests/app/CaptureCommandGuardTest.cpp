@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <thread>
 
-#include "app/CaptureHost.h"
-#include "app/Scopeform.h"
+#include "app/program/CaptureHost.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeMessageBox.h"

@@ -21,7 +21,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtImage.h"

@@ -25,10 +25,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/GuidePicture.h"
-#include "app/HelpWindow.h"
-#include "app/HelpWindows.h"
-#include "app/Scopeform.h"
+#include "app/help/GuidePicture.h"
+#include "app/help/HelpWindow.h"
+#include "app/help/HelpWindows.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "help/RichText.h"
 #include "panel/FaceLayout.h"

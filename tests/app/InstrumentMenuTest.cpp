@@ -2,7 +2,7 @@
 // free area (and only there), the shortcuts, opening and closing by name; and an instrument
 // window built on the common base: a top-level window of its own that Escape and its Close
 // button close, whose place and open state are kept for the next start.
-#include "app/InstrumentMenu.h"
+#include "app/program/InstrumentMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/InstrumentWindow.h"
-#include "app/LoggerPanel.h"
-#include "app/Scopeform.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/face/LoggerPanel.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"

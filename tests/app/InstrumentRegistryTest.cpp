@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/HelpWindows.h"
-#include "app/InstrumentMenu.h"
-#include "app/InstrumentWindow.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/Scopeform.h"
+#include "app/help/HelpWindows.h"
+#include "app/program/InstrumentMenu.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/remote/RemoteControl.h"
+#include "app/remote/RemoteServer.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 

@@ -1,6 +1,6 @@
 // The data logger's panel in the real main window: opened with the right button on Save or Load,
 // laid out so that every control is whole and on its own, driven by typing and clicks.
-#include "app/LoggerPanel.h"
+#include "app/face/LoggerPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <QWindow>
 #include <string>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "logger/LogGraph.h"
 #include "panel/FaceLayout.h"

@@ -29,15 +29,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/BodeWindow.h"
-#include "app/GeneratorWindow.h"
-#include "app/InstrumentWindow.h"
-#include "app/LoggerPanel.h"
-#include "app/MeasurementsWindow.h"
-#include "app/PanelGuideWindow.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeWindow.h"
+#include "app/instruments/generator/GeneratorWindow.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/face/LoggerPanel.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/help/PanelGuideWindow.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
-#include "app/SpectrumAnalyzerWindow.h"
+#include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
 #include "panel/FaceLayout.h"
 
 namespace {

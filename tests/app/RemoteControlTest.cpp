@@ -15,12 +15,12 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/GeneratorWindow.h"
-#include "app/InstrumentMenu.h"
-#include "app/MeasurementsWindow.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/Scopeform.h"
+#include "app/instruments/generator/GeneratorWindow.h"
+#include "app/program/InstrumentMenu.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/remote/RemoteControl.h"
+#include "app/remote/RemoteServer.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 

@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "platform/sound/SoundFile.h"

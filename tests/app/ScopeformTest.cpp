@@ -1,7 +1,7 @@
 // The main window driven as a user drives it: clicks at the middle of each painted button through
 // the window's own hit test, the pointer over the screen, keys, the title strip. Checks what the
 // widgets show and whether a sweep ran; the commands' arithmetic is the front panel's own tests'.
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/HelpWindows.h"
-#include "app/LoggerPanel.h"
-#include "app/Scopeform.h"
+#include "app/help/HelpWindows.h"
+#include "app/face/LoggerPanel.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 

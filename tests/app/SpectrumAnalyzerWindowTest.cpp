@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
-#include "app/SpectrumAnalyzerWindow.h"
+#include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
 #include "support/FakeFileDialog.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"

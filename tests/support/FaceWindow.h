@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/BodeBench.h"
-#include "app/BodeWindow.h"
-#include "app/GeneratorHost.h"
-#include "app/GeneratorWindow.h"
-#include "app/MeasurementsWindow.h"
-#include "app/RemoteControl.h"
-#include "app/SpectrumAnalyzerWindow.h"
-#include "app/SpectrumHost.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/instruments/bode/BodeWindow.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/instruments/generator/GeneratorWindow.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/remote/RemoteControl.h"
+#include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
+#include "app/instruments/spectrum/SpectrumHost.h"
 #include "app/program/Program.h"
 #include "engine/InputChoice.h"
 

@@ -6,14 +6,14 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
-#include "app/BodeBench.h"
-#include "app/GeneratorHost.h"
-#include "app/InstrumentWindow.h"
-#include "app/LoggerPanel.h"
-#include "app/MeasurementsWindow.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/face/LoggerPanel.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/remote/RemoteControl.h"
+#include "app/remote/RemoteServer.h"
+#include "app/face/Scopeform.h"
 #include "panel/WindowCatalog.h"
 
 Program::Program() : Program(nullptr, true, ProgramInstruments()) {}

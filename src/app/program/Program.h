@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CaptureHost.h"
-#include "app/HelpWindows.h"
-#include "app/InstrumentMenu.h"
-#include "app/RoutedMessageBox.h"
+#include "app/program/CaptureHost.h"
+#include "app/help/HelpWindows.h"
+#include "app/program/InstrumentMenu.h"
+#include "app/program/RoutedMessageBox.h"
 #include "app/program/InstrumentRegistry.h"
 #include "core/PanelView.h"
 #include "core/ScopeState.h"
