@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/instruments/bode/BodeBench.h"
+#include "app/instruments/generator/GeneratorHost.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "engine/InputChoice.h"

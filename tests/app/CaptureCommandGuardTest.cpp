@@ -123,7 +123,7 @@ TEST(ScopeformCommandGuard, BufferWaitsWhileACommandsMessageBoxIsOpen) {
     FakeSoundInput* input = owned.get();
     Program window(std::move(owned));
     window.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.face()));
     auto clickAt = [&](std::string_view control) {
         const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
         QTest::mouseClick(window.face().windowHandle(), Qt::LeftButton, {},

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTcpSocket>

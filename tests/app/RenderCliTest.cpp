@@ -118,7 +118,7 @@ TEST_F(RenderCliTest, SineFileGivesTheWindowsReadoutsAndAGreenTrace) {
     FakeSoundInput* input = owned.get();
     Program window(std::move(owned));
     window.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.face()));
     const PixelRect start = ToPixels(WindowRect(*FindFaceControl("Label1")));
     QTest::mouseClick(window.face().windowHandle(), Qt::LeftButton, {},
                       QPoint(int(start.centerX()), int(start.centerY())));

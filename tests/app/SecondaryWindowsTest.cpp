@@ -31,7 +31,7 @@ void Settle() {
 }
 
 void CloseEntry(QWidget* window) {
-    if (auto* close = window->face().findChild<QAction*>("mnuClose"))
+    if (auto* close = window->findChild<QAction*>("mnuClose"))
         close->trigger();
     else
         ADD_FAILURE() << "no Close entry";

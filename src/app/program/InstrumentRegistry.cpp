@@ -82,68 +82,71 @@ std::vector<HelpTopic> HelpTopicList(const std::vector<InstrumentRow>& rows) {
 }
 
 std::vector<InstrumentRow> ProgramInstruments() {
+    // Each row is filled before the next is added (which may move the earlier ones).
     std::vector<InstrumentRow> rows;
-    rows.push_back({
-        .name = SpectrumAnalyzerWindow::kName,
-        .prefix = "spectrum",
-        .caption = "Spectrum analyzer",
-        .shortcut = QKeySequence("Ctrl+F"),
-        .help = {" Spectrum Analyzer", "SpectrumHelp.rtf"},
-        .makeHost =
-            [](Program& p) {
-                auto host = std::make_shared<SpectrumHost>(p.capture().continuousInput(),
-                                                           p.state(), p.state().conf, "spectrum");
-                p.remote().SetSpectrum(host.get());
-                return std::shared_ptr<void>(host);
-            },
-        .makeWindow =
-            [](Program& p) -> InstrumentWindow* {
-                return new SpectrumAnalyzerWindow(p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName),
-                                                  p.fileDialog(), p.messages());
-            },
-        .load = [](Program& p) { p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName).LoadConfig(); },
-    });
-    rows.push_back({
-        .name = "GENerator",
-        .prefix = "generator",
-        .caption = "Signal generator",
-        .shortcut = QKeySequence("Ctrl+G"),
-        .help = {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
-        .makeHost =
-            [](Program& p) {
-                auto host = std::make_shared<GeneratorHost>(p.state().conf, p.messages());
-                p.remote().SetGenerator(host.get());
-                return std::shared_ptr<void>(host);
-            },
-        .makeWindow = [](Program& p) -> InstrumentWindow* {
-            return new GeneratorWindow(p.host<GeneratorHost>("GENerator"));
-        },
-        // It keeps its settings in qm7104.conf, read again once start-up has read it.
-        .load = [](Program& p) { p.host<GeneratorHost>("GENerator").LoadConfig(); },
-        // A known state includes a silent output; its settings stay as the user left them.
-        .reset = [](Program& p) { p.host<GeneratorHost>("GENerator").SetOutput(false); },
-    });
-    rows.push_back({
-        .name = "BODE",
-        .prefix = "bode",
-        .caption = "Network analyzer",
-        .shortcut = QKeySequence("Ctrl+B"),
-        .help = {" Network Analyzer", "BodeHelp.rtf"},
-        .makeHost = MakeBodeBench,
-        .makeWindow = [](Program& p) -> InstrumentWindow* {
-            return new BodeWindow(p.host<BodeBench>("BODE"), p.fileDialog());
-        },
-        // Made before start-up read qm7104.conf.
-        .load = [](Program& p) { p.host<BodeBench>("BODE").ReadConf(); },
-    });
-    rows.push_back({
-        .name = MeasurementsWindow::kName,
-        .prefix = "measurement",
-        .caption = "Measurements",
-        .shortcut = QKeySequence("Ctrl+M"),
-        .help = {" Measurements and Remote Control", "RemoteHelp.rtf"},
-        .makeWindow = [](Program& p) -> InstrumentWindow* { return new MeasurementsWindow(p.state()); },
-        .refresh = [](InstrumentWindow& w) { static_cast<MeasurementsWindow&>(w).Refresh(); },
-    });
+
+    InstrumentRow& spectrum = rows.emplace_back();
+    spectrum.name = SpectrumAnalyzerWindow::kName;
+    spectrum.prefix = "spectrum";
+    spectrum.caption = "Spectrum analyzer";
+    spectrum.shortcut = QKeySequence("Ctrl+F");
+    spectrum.help = {" Spectrum Analyzer", "SpectrumHelp.rtf"};
+    spectrum.makeHost = [](Program& p) {
+        auto host = std::make_shared<SpectrumHost>(p.capture().continuousInput(), p.state(),
+                                                   p.state().conf, "spectrum");
+        p.remote().SetSpectrum(host.get());
+        return std::shared_ptr<void>(host);
+    };
+    spectrum.makeWindow = [](Program& p) -> InstrumentWindow* {
+        return new SpectrumAnalyzerWindow(p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName),
+                                          p.fileDialog(), p.messages());
+    };
+    spectrum.load = [](Program& p) {
+        p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName).LoadConfig();
+    };
+
+    InstrumentRow& generator = rows.emplace_back();
+    generator.name = "GENerator";
+    generator.prefix = "generator";
+    generator.caption = "Signal generator";
+    generator.shortcut = QKeySequence("Ctrl+G");
+    generator.help = {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"};
+    generator.makeHost = [](Program& p) {
+        auto host = std::make_shared<GeneratorHost>(p.state().conf, p.messages());
+        p.remote().SetGenerator(host.get());
+        return std::shared_ptr<void>(host);
+    };
+    generator.makeWindow = [](Program& p) -> InstrumentWindow* {
+        return new GeneratorWindow(p.host<GeneratorHost>("GENerator"));
+    };
+    // It keeps its settings in qm7104.conf, read again once start-up has read it.
+    generator.load = [](Program& p) { p.host<GeneratorHost>("GENerator").LoadConfig(); };
+    // A known state includes a silent output; its settings stay as the user left them.
+    generator.reset = [](Program& p) { p.host<GeneratorHost>("GENerator").SetOutput(false); };
+
+    InstrumentRow& bode = rows.emplace_back();
+    bode.name = "BODE";
+    bode.prefix = "bode";
+    bode.caption = "Network analyzer";
+    bode.shortcut = QKeySequence("Ctrl+B");
+    bode.help = {" Network Analyzer", "BodeHelp.rtf"};
+    bode.makeHost = MakeBodeBench;
+    bode.makeWindow = [](Program& p) -> InstrumentWindow* {
+        return new BodeWindow(p.host<BodeBench>("BODE"), p.fileDialog());
+    };
+    // Made before start-up read qm7104.conf.
+    bode.load = [](Program& p) { p.host<BodeBench>("BODE").ReadConf(); };
+
+    InstrumentRow& measurements = rows.emplace_back();
+    measurements.name = MeasurementsWindow::kName;
+    measurements.prefix = "measurement";
+    measurements.caption = "Measurements";
+    measurements.shortcut = QKeySequence("Ctrl+M");
+    measurements.help = {" Measurements and Remote Control", "RemoteHelp.rtf"};
+    measurements.makeWindow = [](Program& p) -> InstrumentWindow* {
+        return new MeasurementsWindow(p.state());
+    };
+    measurements.refresh = [](InstrumentWindow& w) { static_cast<MeasurementsWindow&>(w).Refresh(); };
+
     return rows;
 }
