@@ -24,9 +24,6 @@
 namespace {
 
 constexpr size_t kSizes[] = {1024, 2048, 4096, 8192, 16384, 32768, 65536};
-constexpr SpectrumWindow kWindows[] = {SpectrumWindow::BlackmanHarris, SpectrumWindow::Hann,
-                                       SpectrumWindow::FlatTop, SpectrumWindow::Rectangular};
-const char* const kWindowCaptions[] = {"Blackman-Harris", "Hann", "Flat top", "Rectangular"};
 constexpr SpectrumAveraging kAveragings[] = {SpectrumAveraging::Off, SpectrumAveraging::Exponential,
                                              SpectrumAveraging::Linear};
 constexpr SpectrumChannels kChannels[] = {SpectrumChannels::Both, SpectrumChannels::Left,
@@ -526,7 +523,8 @@ void SpectrumAnalyzerWindow::BuildControls() {
     size_ = combo("size");
     for (size_t n : kSizes) size_->addItem(QString::number(n));
     window_ = combo("window");
-    for (const char* caption : kWindowCaptions) window_->addItem(tr(caption));
+    for (const SpectrumWindowNames& n : SpectrumWindowTable())
+        window_->addItem(QString::fromUtf8(n.caption.data(), qsizetype(n.caption.size())));
     averaging_ = combo("averaging");
     averaging_->addItems({tr("Off"), tr("Exponential"), tr("Linear")});
     averages_ = new QSpinBox(settings);
@@ -616,7 +614,8 @@ void SpectrumAnalyzerWindow::ShowPreferences() {
     showing_ = true;
     const SpectrumPreferences& p = analyzer_.preferences();
     size_->setCurrentIndex(IndexOf(kSizes, p.analysis.size));
-    window_->setCurrentIndex(IndexOf(kWindows, p.analysis.window));
+    for (size_t i = 0; i < SpectrumWindowTable().size(); ++i)
+        if (SpectrumWindowTable()[i].window == p.analysis.window) window_->setCurrentIndex(int(i));
     averaging_->setCurrentIndex(IndexOf(kAveragings, p.analysis.averaging));
     averages_->setValue(p.analysis.averages);
     averages_->setEnabled(p.analysis.averaging != SpectrumAveraging::Off);
@@ -636,7 +635,7 @@ void SpectrumAnalyzerWindow::TakeControls() {
     if (showing_) return;
     SpectrumPreferences p = analyzer_.preferences();
     p.analysis.size = kSizes[size_->currentIndex()];
-    p.analysis.window = kWindows[window_->currentIndex()];
+    p.analysis.window = SpectrumWindowTable()[size_t(window_->currentIndex())].window;
     p.analysis.averaging = kAveragings[averaging_->currentIndex()];
     p.analysis.averages = averages_->value();
     p.channels = kChannels[channels_->currentIndex()];
