@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/FrequencyAxis.h"
+
 namespace {
 
 const QColor kBackground(16, 20, 24);
@@ -15,11 +17,6 @@ const QColor kText(200, 204, 208);
 const QColor kGain(250, 210, 60);
 const QColor kPhase(80, 200, 240);
 const QColor kOverload(240, 60, 60);
-
-QString HzText(double hz) {
-    if (hz >= 1000.0) return QString::number(hz / 1000.0, 'g', 3) + "k";
-    return QString::number(hz, 'g', 3);
-}
 
 // Round limits on a step, with at least `minSpan` between them.
 std::pair<double, double> NiceRange(double lo, double hi, double step, double minSpan) {
@@ -124,20 +121,15 @@ void BodePlot::Draw(QPainter& p, QRect area) {
     f.setPointSizeF(8.5);
     p.setFont(f);
     // Frequency grid: decades strong, 2..9 faint, labels at 1, 2 and 5.
-    for (int dec = static_cast<int>(std::floor(lf0)); dec <= static_cast<int>(std::ceil(lf1));
-         ++dec) {
-        for (int m = 1; m <= 9; ++m) {
-            const double hz = m * std::pow(10.0, dec);
-            if (hz < startHz_ * 0.999 || hz > stopHz_ * 1.001) continue;
-            const double x = xOf(hz);
-            p.setPen(m == 1 ? kGrid : kMinorGrid);
-            p.drawLine(QPointF(x, gainArea.top()), QPointF(x, gainArea.bottom()));
-            p.drawLine(QPointF(x, phaseArea.top()), QPointF(x, phaseArea.bottom()));
-            if (m == 1 || m == 2 || m == 5) {
-                p.setPen(kText);
-                p.drawText(QRectF(x - 30, phaseArea.bottom() + 4, 60, 16), Qt::AlignHCenter,
-                           HzText(hz));
-            }
+    for (const FrequencyGridLine& line : LogFrequencyGrid(startHz_, stopHz_)) {
+        const double x = xOf(line.hz);
+        p.setPen(line.decade ? kGrid : kMinorGrid);
+        p.drawLine(QPointF(x, gainArea.top()), QPointF(x, gainArea.bottom()));
+        p.drawLine(QPointF(x, phaseArea.top()), QPointF(x, phaseArea.bottom()));
+        if (line.labelled) {
+            p.setPen(kText);
+            p.drawText(QRectF(x - 30, phaseArea.bottom() + 4, 60, 16), Qt::AlignHCenter,
+                       HzLabel(line.hz));
         }
     }
     const double gStep = (g1 - g0) > 80 ? 20.0 : 10.0;

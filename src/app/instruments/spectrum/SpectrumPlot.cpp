@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/FrequencyAxis.h"
+
 namespace {
 
 constexpr int kLeftMargin = 52;
@@ -16,11 +18,6 @@ const QColor kBackground(0, 0, 0);
 const QColor kGrid(60, 60, 60);
 const QColor kMajorGrid(95, 95, 95);
 const QColor kLabels(190, 190, 190);
-
-QString HzLabel(double hz) {
-    if (hz >= 1000) return QString::number(hz / 1000, 'g', 3) + "k";
-    return QString::number(hz, 'g', 3);
-}
 
 }  // namespace
 
@@ -96,8 +93,8 @@ void SpectrumPlot::MakeBackground() {
                    Qt::AlignHCenter | Qt::AlignTop, HzLabel(hz));
     };
     if (axis.logarithmic) {
-        for (double decade = 10; decade <= 10000; decade *= 10)
-            for (int m = 1; m <= 9; ++m) vertical(decade * m, m == 1, m == 1 || m == 2 || m == 5);
+        for (const FrequencyGridLine& line : LogFrequencyGrid(10, 90000))
+            vertical(line.hz, line.decade, line.labelled);
         vertical(20000, false, true);
     } else {
         for (double hz = 0; hz <= axis.highHz; hz += 1000) {
