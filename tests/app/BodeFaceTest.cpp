@@ -12,26 +12,15 @@
 #include "app/instruments/bode/BodeWindow.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
 
-class BodeFaceTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-    std::unique_ptr<Program> Open() {
-        auto face = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
-        face->Start();
-        return face;
-    }
-    QTemporaryDir config;
-};
+using BodeFaceTest = FaceWindowTest;
 
 TEST_F(BodeFaceTest, SettingsGoToTheSecondSettingsFile) {
-    auto face = Open();
+    auto& face = window;
     ASSERT_TRUE(face->instruments().OpenWindow("BODE"));
     QWidget* w = face->instruments().window("BODE");
     ASSERT_NE(w, nullptr);

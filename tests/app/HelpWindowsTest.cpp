@@ -30,6 +30,7 @@
 #include "app/help/HelpWindows.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 #include "help/RichText.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtPrinter.h"
@@ -345,25 +346,19 @@ TEST_F(TopicViewerTest, PrintTopicLooksForAPrinterEachTime) {
 
 constexpr const char* kUsbInput = "USB Audio CODEC Analog Stereo Microphone Input";
 
-class PanelGuideTest : public ::testing::Test {
+class PanelGuideTest : public FaceWindowTest {
   public:
+    PanelGuideTest() { openAtSetUp = false; }
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         OpenFace({"Built-in Audio Analog Stereo (line in, rear panel)", kUsbInput,
                   "QM-7104 test signal"});
     }
 
     // A face on a sound input with these devices, as after a (re)start of the program.
     void OpenFace(std::vector<std::string> devices) {
-        face.reset();
-        auto owned = std::make_unique<FakeSoundInput>();
-        input = owned.get();
-        input->devices = std::move(devices);
-        face = std::make_unique<Program>(std::move(owned));
-        face->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&face->face()));
-        face->help().setFolder(kTopics);
+        ASSERT_NO_FATAL_FAILURE(Open(std::move(devices)));
+        window->help().setFolder(kTopics);
     }
 
     // The guide's chooser, shown afresh: a new listing.
@@ -374,14 +369,14 @@ class PanelGuideTest : public ::testing::Test {
         return guide->deviceList();
     }
     void CloseGuide() {
-        if (face->help().guide()) face->help().guide()->close();
+        if (window->help().guide()) window->help().guide()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Start on the face; the text of the message box it brings up (accepted), empty for none.
     QString StartMessage() {
         message.clear();
-        QTimer::singleShot(0, &face->face(), [this] {
+        QTimer::singleShot(0, &window->face(), [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message = box->text();
                 box->accept();
@@ -396,17 +391,11 @@ class PanelGuideTest : public ::testing::Test {
             if (call.rfind("open", 0) == 0) return true;
         return false;
     }
-    void TearDown() override { face.reset(); }
-
-    void Click(std::string_view control) {
-        const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(face->face().windowHandle(), Qt::LeftButton, {},
-                          QPoint(int(r.centerX()), int(r.centerY())));
-    }
+    void Click(std::string_view control) { PressAt(control); }
 
     PanelGuideWindow* OpenGuide() {
         Click("Label45");
-        PanelGuideWindow* guide = face->help().guide();
+        PanelGuideWindow* guide = window->help().guide();
         EXPECT_NE(guide, nullptr);
         if (guide) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(guide));
@@ -414,9 +403,6 @@ class PanelGuideTest : public ::testing::Test {
         return guide;
     }
 
-    QTemporaryDir config;
-    FakeSoundInput* input = nullptr;
-    std::unique_ptr<Program> face;
     QString message;
 };
 
@@ -425,7 +411,7 @@ TEST_F(PanelGuideTest, AChosenDeviceThatWasUnpluggedOpensNothingElseNowOrAfterAR
     ASSERT_NE(list, nullptr);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
-    ASSERT_EQ(face->state().deviceId, 1);
+    ASSERT_EQ(window->state().deviceId, 1);
     CloseGuide();
 
     // Unplugged: the test signal takes number 1. Listing again (the guide) highlights nothing.
@@ -434,16 +420,16 @@ TEST_F(PanelGuideTest, AChosenDeviceThatWasUnpluggedOpensNothingElseNowOrAfterAR
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), 2);
     EXPECT_TRUE(list->selectedItems().isEmpty());
-    EXPECT_EQ(face->state().deviceId, 1);
+    EXPECT_EQ(window->state().deviceId, 1);
     CloseGuide();
     EXPECT_EQ(StartMessage(), "Wave input device didn't open!");
     EXPECT_FALSE(AnyOpened());
-    EXPECT_EQ(face->state().running, 0);
+    EXPECT_EQ(window->state().running, 0);
 
     // Off, and started again without it: the same.
     Click("Label44");
     OpenFace({"Built-in Audio Analog Stereo (line in, rear panel)", "QM-7104 test signal"});
-    EXPECT_EQ(face->state().deviceId, 1);
+    EXPECT_EQ(window->state().deviceId, 1);
     EXPECT_EQ(StartMessage(), "Wave input device didn't open!");
     EXPECT_FALSE(AnyOpened());
     list = ShowChooser();
@@ -455,7 +441,7 @@ TEST_F(PanelGuideTest, AChosenDeviceThatWasUnpluggedOpensNothingElseNowOrAfterAR
     Click("Label44");
     OpenFace({"HDMI", "Built-in Audio Analog Stereo (line in, rear panel)", kUsbInput,
               "QM-7104 test signal"});
-    EXPECT_EQ(face->state().deviceId, 2);
+    EXPECT_EQ(window->state().deviceId, 2);
     EXPECT_EQ(StartMessage(), "");
     ASSERT_FALSE(input->calls.empty());
     EXPECT_EQ(input->calls[0], "open 2");
@@ -464,25 +450,25 @@ TEST_F(PanelGuideTest, AChosenDeviceThatWasUnpluggedOpensNothingElseNowOrAfterAR
 
 TEST_F(PanelGuideTest, FocusOnTheListWithNothingHighlightedChoosesNothing) {
     input->Remove(kUsbInput);  // gone: nothing to highlight
-    face->state().conf.SetString("input", kUsbInput);
-    face->state().deviceId = 1;
+    window->state().conf.SetString("input", kUsbInput);
+    window->state().deviceId = 1;
     QListWidget* list = ShowChooser();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->selectedItems().isEmpty());
     QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(list, &tabbedIn);
     EXPECT_EQ(list->currentRow(), 0);  // the list moved its current row to the first entry
-    EXPECT_EQ(face->state().deviceId, 1);
-    EXPECT_EQ(face->state().conf.GetString("input", ""), kUsbInput);
+    EXPECT_EQ(window->state().deviceId, 1);
+    EXPECT_EQ(window->state().conf.GetString("input", ""), kUsbInput);
     // A key that moves the selection is a choice.
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(face->state().deviceId, 1);
-    EXPECT_EQ(face->state().conf.GetString("input", ""), "QM-7104 test signal");
+    EXPECT_EQ(window->state().deviceId, 1);
+    EXPECT_EQ(window->state().conf.GetString("input", ""), "QM-7104 test signal");
     CloseGuide();
 }
 
 TEST_F(PanelGuideTest, ChooserListsTheDevicesAndTheChoiceIsUsedAndSaved) {
-    face->state().deviceId = 1;
+    window->state().deviceId = 1;
     PanelGuideWindow* guide = OpenGuide();
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->windowTitle(), "Help");
@@ -501,7 +487,7 @@ TEST_F(PanelGuideTest, ChooserListsTheDevicesAndTheChoiceIsUsedAndSaved) {
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
-    EXPECT_EQ(face->state().deviceId, 2);
+    EXPECT_EQ(window->state().deviceId, 2);
     EXPECT_TRUE(input->calls.empty()) << "choosing opened a device";
 
     guide->close();
@@ -519,13 +505,13 @@ TEST_F(PanelGuideTest, ChooserListsTheDevicesAndTheChoiceIsUsedAndSaved) {
 
 TEST_F(PanelGuideTest, NoSelectionForANumberOutsideTheList) {
     for (int32_t id : {-1, 7}) {
-        face->state().deviceId = id;
+        window->state().deviceId = id;
         PanelGuideWindow* guide = OpenGuide();
         ASSERT_NE(guide, nullptr);
         Menu(guide, "mnuSetup")->trigger();
         EXPECT_EQ(guide->deviceList()->count(), 3);
         EXPECT_TRUE(guide->deviceList()->selectedItems().isEmpty()) << id;
-        EXPECT_EQ(face->state().deviceId, id);
+        EXPECT_EQ(window->state().deviceId, id);
         guide->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -540,33 +526,33 @@ TEST_F(PanelGuideTest, ExitHidesTheChooserOnlyAndMoreHelpOpensTheViewerEitherWay
     EXPECT_TRUE(guide->isVisible());
 
     Menu(guide, "mnuHelp2")->trigger();
-    ASSERT_NE(face->help().topics(), nullptr);
-    EXPECT_TRUE(face->help().topics()->isVisible());
-    face->help().topics()->close();
+    ASSERT_NE(window->help().topics(), nullptr);
+    EXPECT_TRUE(window->help().topics()->isVisible());
+    window->help().topics()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(face->help().topics(), nullptr);
+    EXPECT_EQ(window->help().topics(), nullptr);
 
     Menu(guide, "mnuSetup")->trigger();
     Menu(guide, "mnuHelp2")->trigger();
-    ASSERT_NE(face->help().topics(), nullptr);
-    EXPECT_TRUE(face->help().topics()->isVisible());
+    ASSERT_NE(window->help().topics(), nullptr);
+    EXPECT_TRUE(window->help().topics()->isVisible());
     EXPECT_TRUE(guide->chooser()->isVisible());
     // The face still answers while both are open.
     Click("Label52");
-    EXPECT_FALSE(face->panel().Text1.visible);
+    EXPECT_FALSE(window->panel().Text1.visible);
 }
 
 TEST_F(PanelGuideTest, TheLoggersHelpButtonOpensTheTopics) {
     const PixelRect save = ToPixels(WindowRect(*FindFaceControl("Label47")));
-    QTest::mouseClick(face->face().windowHandle(), Qt::RightButton, {},
+    QTest::mouseClick(window->face().windowHandle(), Qt::RightButton, {},
                       QPoint(int(save.centerX()), int(save.centerY())));
-    auto* help = face->face().findChild<QPushButton*>("Command7");
+    auto* help = window->face().findChild<QPushButton*>("Command7");
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isVisible());
     QTest::mouseClick(help, Qt::LeftButton);
-    ASSERT_NE(face->help().topics(), nullptr);
-    EXPECT_TRUE(face->help().topics()->isVisible());
-    EXPECT_EQ(face->help().guide(), nullptr);
+    ASSERT_NE(window->help().topics(), nullptr);
+    EXPECT_TRUE(window->help().topics()->isVisible());
+    EXPECT_EQ(window->help().guide(), nullptr);
 }
 
 TEST_F(PanelGuideTest, AfterPrintTopicThePlotIsLandscapeToo) {
@@ -583,10 +569,10 @@ TEST_F(PanelGuideTest, AfterPrintTopicThePlotIsLandscapeToo) {
             QMetaObject::invokeMethod(d, "accept");
         });
     };
-    face->help().ShowTopics();
-    ASSERT_NE(face->help().topics(), nullptr);
+    window->help().ShowTopics();
+    ASSERT_NE(window->help().topics(), nullptr);
     answerWithPdf();
-    Menu(face->help().topics(), "mnuPrint")->trigger();
+    Menu(window->help().topics(), "mnuPrint")->trigger();
     ASSERT_TRUE(QFile::remove(pdf)) << "the topic was not printed";
 
     answerWithPdf();

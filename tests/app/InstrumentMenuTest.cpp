@@ -20,33 +20,26 @@
 #include "app/face/LoggerPanel.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
-
-QPoint Middle(std::string_view control) {
-    const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-    return QPoint(int(r.centerX()), int(r.centerY()));
-}
 
 void Settle() {
     QTest::qWait(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class FaceMenuTest : public ::testing::Test {
+class FaceMenuTest : public FaceWindowTest {
   public:
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        window = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
-        window->Start();
+        ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window->face()));
     }
     void TearDown() override {
         window->instruments().menu()->hide();
-        window.reset();
+        FaceWindowTest::TearDown();
     }
 
     // A point of the face with no control over it: a painted legend.
@@ -59,9 +52,6 @@ class FaceMenuTest : public ::testing::Test {
         ADD_FAILURE() << "no free point on the face";
         return {};
     }
-
-    QTemporaryDir config;
-    std::unique_ptr<Program> window;
 };
 
 TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {

@@ -27,7 +27,7 @@
 #include "app/remote/RemoteServer.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
-#include "support/FakeSoundInput.h"
+#include "support/FaceWindow.h"
 
 namespace {
 
@@ -68,54 +68,49 @@ InstrumentRow ToyRow() {
     };
 }
 
-class InstrumentRegistryTest : public ::testing::Test {
+class InstrumentRegistryTest : public FaceWindowTest {
   protected:
+    InstrumentRegistryTest() { openAtSetUp = false; }
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         std::vector<InstrumentRow> rows = ProgramInstruments();
         rows.push_back(ToyRow());
         // Its refresh counts into its host, which the program made.
-        rows.back().refresh = [this](InstrumentWindow&) { ++program->host<ToyHost>("OCTave").refreshes; };
-        program = std::make_unique<Program>(std::make_unique<FakeSoundInput>(), std::move(rows));
-        program->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->face()));
+        rows.back().refresh = [this](InstrumentWindow&) { ++toy().refreshes; };
+        ASSERT_NO_FATAL_FAILURE(Open({}, std::move(rows)));
     }
     void TearDown() override {
-        program->instruments().menu()->hide();
-        program.reset();
+        window->instruments().menu()->hide();
+        FaceWindowTest::TearDown();
     }
-    ToyHost& toy() { return program->host<ToyHost>("OCTave"); }
-
-    QTemporaryDir config;
-    std::unique_ptr<Program> program;
+    ToyHost& toy() { return window->host<ToyHost>("OCTave"); }
 };
 
 TEST_F(InstrumentRegistryTest, ARowIsInTheMenuItsShortcutWorksAndItsSettingsGoUnderItsPrefix) {
     EXPECT_EQ(toy().loads, 1) << "start-up loads its settings";
-    QAction* entry = program->instruments().menu()->findChild<QAction*>("OCTave");
+    QAction* entry = window->instruments().menu()->findChild<QAction*>("OCTave");
     if (!entry)
-        for (QAction* a : program->instruments().menu()->actions())
+        for (QAction* a : window->instruments().menu()->actions())
             if (a->objectName() == "OCTave") entry = a;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), "Octave-band meter");
 
-    QTest::keyClick(&program->face(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(program->instruments().IsWindowOpen("OCT"));
-    InstrumentWindow* w = program->instruments().window("OCTave");
+    QTest::keyClick(&window->face(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(window->instruments().IsWindowOpen("OCT"));
+    InstrumentWindow* w = window->instruments().window("OCTave");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->settingsKey(), "octave");
     w->findChild<QSpinBox*>("bands")->setValue(10);
-    EXPECT_EQ(program->state().conf.Get("octave.bands"), "10");
-    EXPECT_EQ(program->state().conf.Get("octave.open"), "true");
+    EXPECT_EQ(window->state().conf.Get("octave.bands"), "10");
+    EXPECT_EQ(window->state().conf.Get("octave.open"), "true");
 
     // A face command refreshes the open window through its row.
     const int before = toy().refreshes;
-    program->RunFaceCommand([] {});
+    window->RunFaceCommand([] {});
     EXPECT_EQ(toy().refreshes, before + 1);
 
     // Off writes qm7104.conf: the toy's keys are there under its prefix.
-    program->face().close();
+    window->face().close();
     QFile conf(config.filePath("qm7104/qm7104.conf"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     const QByteArray text = conf.readAll();
@@ -124,33 +119,33 @@ TEST_F(InstrumentRegistryTest, ARowIsInTheMenuItsShortcutWorksAndItsSettingsGoUn
 }
 
 TEST_F(InstrumentRegistryTest, ARowIsInTheRemoteCatalogAndTheHelpTopics) {
-    ASSERT_TRUE(program->StartRemote("127.0.0.1", 0)) << program->remoteError().toStdString();
+    ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, program->remote().server().port());
+    client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
     auto query = [&](const QByteArray& line) {
         client.write(line + "\n");
         (void)QTest::qWaitFor([&] { return client.canReadLine(); }, 3000);
         return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
     };
-    const std::vector<std::string> names = program->remote().WindowNames();
+    const std::vector<std::string> names = window->remote().WindowNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "OCTave"), names.end());
     EXPECT_EQ(query(":DISPlay:WINDow:OPEN oct;:SYSTem:ERRor?"), "0,\"No error\"");
-    EXPECT_TRUE(program->instruments().IsWindowOpen("OCTave"));
+    EXPECT_TRUE(window->instruments().IsWindowOpen("OCTave"));
     EXPECT_EQ(query(":DISP:WIND:CLOS OCTAVE;:SYST:ERR?"), "0,\"No error\"");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !program->instruments().IsWindowOpen("OCTave"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->instruments().IsWindowOpen("OCTave"); }, 3000));
     // *RST reaches it through its row.
     EXPECT_EQ(query("*RST;*OPC?"), "1");
     EXPECT_EQ(toy().resets, 1);
     client.disconnectFromHost();
 
     // The help viewer lists its topic after the general ones and the other instruments'.
-    program->help().ShowTopics();
-    ASSERT_NE(program->help().topics(), nullptr);
-    QListWidget* list = program->help().topics()->topicList();
+    window->help().ShowTopics();
+    ASSERT_NE(window->help().topics(), nullptr);
+    QListWidget* list = window->help().topics()->topicList();
     ASSERT_GT(list->count(), 0);
     EXPECT_EQ(list->item(list->count() - 1)->text(), " Octave-band Meter");
-    program->help().topics()->close();
+    window->help().topics()->close();
 }
 
 }  // namespace

@@ -22,19 +22,15 @@
 #include "app/remote/RemoteServer.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
 
-class RemoteControlTest : public ::testing::Test {
+class RemoteControlTest : public FaceWindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        auto owned = std::make_unique<FakeSoundInput>();
-        input = owned.get();
-        window = std::make_unique<Program>(std::move(owned));
-        window->Start();
+        ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
         client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
         ASSERT_TRUE(
@@ -50,6 +46,7 @@ class RemoteControlTest : public ::testing::Test {
     }
     void TearDown() override {
         if (window) window->capture().Stop();
+        FaceWindowTest::TearDown();
     }
 
     void Send(const QByteArray& line) { client.write(line + "\n"); }
@@ -63,9 +60,6 @@ class RemoteControlTest : public ::testing::Test {
         return Answer();
     }
 
-    QTemporaryDir config;
-    FakeSoundInput* input = nullptr;
-    std::unique_ptr<Program> window;
     QTcpSocket client;
     QTimer boxWatch;
     int boxesShown = 0;

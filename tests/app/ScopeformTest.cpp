@@ -3,6 +3,7 @@
 // widgets show and whether a sweep ran; the commands' arithmetic is the front panel's own tests'.
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,10 @@ constexpr Color kOff = kLampOff;
 // Written into Label8 before an action: a sweep writes the timebase over it.
 const char* const kNoSweep = "no sweep";
 
-class ScopeformTest : public ::testing::Test {
+// Each test opens the face itself, some after writing the settings of a previous run.
+class ScopeformTest : public FaceWindowTest {
   public:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        // The tests never touch the user's own settings.
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-
-    void TearDown() override { window.reset(); }
+    ScopeformTest() { openAtSetUp = false; }
 
     // A settings file for the next start, from the lines of a first start with changes.
     void WriteSettings(const std::vector<std::pair<int, std::string>>& changes) {
@@ -54,27 +50,6 @@ class ScopeformTest : public ::testing::Test {
         QFile file(config.filePath("qm7104/tamrikinit"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(JoinSettingsLines(lines).c_str());
-    }
-
-    void Open() {
-        auto owned = std::make_unique<FakeSoundInput>();
-        input = owned.get();
-        window = std::make_unique<Program>(std::move(owned));
-        window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->face()));
-    }
-
-    static QPoint Middle(std::string_view control) {
-        const FaceControl* c = FindFaceControl(control);
-        EXPECT_NE(c, nullptr) << control;
-        if (!c) return {};
-        const PixelRect r = ToPixels(WindowRect(*c));
-        return QPoint(int(r.centerX()), int(r.centerY()));
-    }
-
-    // A click where the user would click: the window finds the control under the pointer.
-    void ClickAt(std::string_view control, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(window->face().windowHandle(), button, {}, Middle(control));
     }
 
     template <typename W = QWidget>
@@ -100,9 +75,6 @@ class ScopeformTest : public ::testing::Test {
     }
     bool Swept() { return Text("Label8") != kNoSweep; }
 
-    QTemporaryDir config;
-    std::unique_ptr<Program> window;
-    FakeSoundInput* input = nullptr;
 };
 
 // One click on each kind of command, checked on the widgets the user sees.
@@ -123,7 +95,7 @@ TEST_P(ScopeformClickTest, ClickAtTheButtonsMiddle) {
     Open();
     const ClickCase& c = GetParam();
     MarkNoSweep();
-    ClickAt(c.control, c.button);
+    PressAt(c.control, c.button);
     EXPECT_EQ(Swept(), c.redraws);
     c.check(*this);
 }
@@ -212,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, ScopeformClickTest, ::testing::ValuesIn(kClic
 TEST_F(ScopeformTest, ZoomUpFromAnOffLadderValueAndGainUpToItsLimit) {
     WriteSettings({{1, "3"}, {2, "200"}});
     Open();
-    ClickAt("Label13");
+    PressAt("Label13");
     EXPECT_EQ(Text("Text19"), "10");
-    ClickAt("Label5");
+    PressAt("Label5");
     EXPECT_EQ(Text("Text20"), "256");
 }
 
@@ -234,11 +206,11 @@ TEST_F(ScopeformTest, EveryPaintedButtonsMiddleReachesItsOwnClickArea) {
 
 TEST_F(ScopeformTest, LongReadoutsShrinkToFitTheirBox) {
     Open();
-    for (int i = 0; i < 6; ++i) ClickAt("Label7");
+    for (int i = 0; i < 6; ++i) PressAt("Label7");
     auto* box = Widget<QLabel>("Text20");
     ASSERT_EQ(box->text(), "0.015625");
     EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width());
-    ClickAt("Label5");
+    PressAt("Label5");
     EXPECT_EQ(box->text(), "0.03125");
 }
 
@@ -256,7 +228,7 @@ TEST_F(ScopeformTest, DualAndXyLampSequences) {
         {"Label23", kOff, kOff, kOn},
     };
     for (const Step& step : steps) {
-        ClickAt(step.control);
+        PressAt(step.control);
         EXPECT_EQ(LampColor("Text5"), step.dual) << step.control;
         EXPECT_EQ(LampColor("Text14"), step.xy) << step.control;
         EXPECT_EQ(LampColor("Text2"), step.left) << step.control;
@@ -265,9 +237,9 @@ TEST_F(ScopeformTest, DualAndXyLampSequences) {
 
 TEST_F(ScopeformTest, SecondClickOnTheActiveFilterLeavesNoneLit) {
     Open();
-    ClickAt("Label36");
+    PressAt("Label36");
     EXPECT_EQ(LampColor("Text25"), kOn);
-    ClickAt("Label36");
+    PressAt("Label36");
     for (const char* lamp : {"Text16", "Text23", "Text25", "Text21", "Text22", "Text24"})
         EXPECT_EQ(LampColor(lamp), kOff) << lamp;
     EXPECT_EQ(window->state().filterOn, 1);
@@ -275,12 +247,12 @@ TEST_F(ScopeformTest, SecondClickOnTheActiveFilterLeavesNoneLit) {
 
 TEST_F(ScopeformTest, LoadImpedanceEnteredInItsPanel) {
     Open();
-    ClickAt("Label53", Qt::RightButton);
+    PressAt("Label53", Qt::RightButton);
     ASSERT_TRUE(Shown("Frame1"));
     auto* entry = Widget<QLineEdit>("Text29");
     entry->selectAll();
     QTest::keyClicks(entry, "-3");
-    ClickAt("Command1");
+    PressAt("Command1");
     EXPECT_FLOAT_EQ(window->state().loadOhms, 1.0f);
     EXPECT_EQ(Text("Text29"), "1");
     EXPECT_FALSE(Shown("Frame1"));
@@ -329,7 +301,7 @@ TEST_F(ScopeformTest, ThresholdDragAtTheTopOfTheScreen) {
 
 TEST_F(ScopeformTest, CursorDragWithEachButton) {
     Open();
-    ClickAt("Label40");
+    PressAt("Label40");
     ASSERT_EQ(window->state().cursorsOn, 1);
     QWindow* w = window->face().windowHandle();
     const QPoint screen = Widget("Picture1")->geometry().topLeft();
@@ -365,7 +337,7 @@ TEST_F(ScopeformTest, TitleStripDragsTheWindow) {
 
 TEST_F(ScopeformTest, StartAndStopThroughTheFaceAndTheSweepsBetween) {
     Open();
-    ClickAt("Label1");
+    PressAt("Label1");
     EXPECT_EQ(LampColor("Text28"), kOn);
     ASSERT_TRUE(input->IsOpen());
     MarkNoSweep();
@@ -381,21 +353,21 @@ TEST_F(ScopeformTest, StartAndStopThroughTheFaceAndTheSweepsBetween) {
             box->accept();
         }
     });
-    ClickAt("Label44");
+    PressAt("Label44");
     EXPECT_EQ(shown, "Press STOP before exiting.");
     EXPECT_TRUE(window->face().isVisible());
     EXPECT_TRUE(input->IsOpen());
     EXPECT_FALSE(QFile::exists(config.filePath("qm7104/tamrikinit")));
 
-    ClickAt("Label4");
+    PressAt("Label4");
     EXPECT_EQ(LampColor("Text28"), kOff);
     EXPECT_FALSE(input->IsOpen());
 }
 
 TEST_F(ScopeformTest, OffWhenStoppedWritesTheSettingsAndClosesTheWindow) {
     Open();
-    ClickAt("Label13");  // zoom 5 -> 10, to be found in the file
-    ClickAt("Label44");
+    PressAt("Label13");  // zoom 5 -> 10, to be found in the file
+    PressAt("Label44");
     EXPECT_FALSE(window->face().isVisible());
     QFile file(config.filePath("qm7104/tamrikinit"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -17,6 +17,7 @@
 #include "app/face/LoggerPanel.h"
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
+#include "support/FaceWindow.h"
 #include "support/FakeSoundInput.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -37,18 +38,14 @@ void CloseEntry(QWidget* window) {
         ADD_FAILURE() << "no Close entry";
 }
 
-class SecondaryWindowsTest : public ::testing::Test {
+class SecondaryWindowsTest : public FaceWindowTest {
   public:
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        window = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
-        window->Start();
+        ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window->face()));
         title = window->face().findChild<QLineEdit*>("Text1");
         ASSERT_NE(title, nullptr);
     }
-    void TearDown() override { window.reset(); }
 
     // The keys are the face's and typing would not replace the title.
     void ExpectFaceHasTheKeys(const char* after) {
@@ -61,8 +58,6 @@ class SecondaryWindowsTest : public ::testing::Test {
             << after << ": " << title->selectedText().toStdString();
     }
 
-    QTemporaryDir config;
-    std::unique_ptr<Program> window;
     QLineEdit* title = nullptr;
 };
 
