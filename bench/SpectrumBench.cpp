@@ -1,4 +1,4 @@
-// The spectrum analyser's work per update, against the real-time budget: at 16384 points both
+// The spectrum analyzer's work per update, against the real-time budget: at 16384 points both
 // channels get a new spectrum every 2048 frames (46.4 ms of input). Reported per update; divide
 // by 46.4 ms for the share of one core.
 

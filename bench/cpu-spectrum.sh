@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What the spectrum analyser adds to the program's CPU time. The instrument runs three times under
+# What the spectrum analyzer adds to the program's CPU time. The instrument runs three times under
 # a private X server on the built-in test signal, each time started like a user (Start pressed)
 # and measured over the same stretch: (a) the scope alone, (b) with the spectrum window open at
 # its defaults (16384 points, both channels, a new spectrum 21.5 times a second), (c) the same

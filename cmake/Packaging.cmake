@@ -4,7 +4,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qm7104)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "QM-7104 developers <qm7104@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound card oscilloscope, spectrum analyzer and signal generator")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound card oscilloscope, spectrum analyzer, signal generator and network analyzer")
 set(CPACK_PACKAGE_DESCRIPTION
     "QM-7104 turns the sound card into a bench: a two-channel oscilloscope with trigger, \
 filters, cursors and level read-outs, a level data logger, automatic measurements with SCPI \

@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     # Sound-server input, sound files and their rate conversion.
     libpulse-dev libsndfile1-dev libsamplerate0-dev
-    # The spectrum analyser's transform (single precision).
+    # The spectrum analyzer's transform (single precision).
     libfftw3-dev
     # A private sound server for the end-to-end input tests; pdftotext for the printout tests.
     pulseaudio pulseaudio-utils poppler-utils

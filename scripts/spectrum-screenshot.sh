@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the instrument under a private X server with fresh settings, starts the capture of the
 # built-in test signal (a 1 kHz sine on the left, a 250 Hz square on the right) with the spectrum
-# analyser open and its waterfall shown, lets it run for a while, points into the plot for the
-# cursor's read-out, then saves the analyser's window as docs/spectrum.png.
+# analyzer open and its waterfall shown, lets it run for a while, points into the plot for the
+# cursor's read-out, then saves the analyzer's window as docs/spectrum.png.
 # Usage: scripts/spectrum-screenshot.sh [out.png] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ bash scripts/install-deps.sh imagemagick
 config="$(mktemp -d)"
 trap 'rm -rf "$config"' EXIT
 mkdir -p "$(dirname "$out")" "$config/qm7104"
-# The analyser opens at start-up where it stood, waterfall shown, as qm7104.conf says.
+# The analyzer opens at start-up where it stood, waterfall shown, as qm7104.conf says.
 printf '%s\n' "spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterfall = 1" \
     >"$config/qm7104/qm7104.conf"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The power spectrum of one channel, frame by frame, with averaging and peak hold. configure()
 // makes every array and prepares the transform; addFrame() allocates nothing. Used on one thread
-// (the analyser window's, or the renderer's); the transform object may be shared by several
+// (the analyzer window's, or the renderer's); the transform object may be shared by several
 // spectra on that thread.
 
 #include <complex>
@@ -27,7 +27,7 @@ struct SpectrumSettings {
     bool operator==(const SpectrumSettings&) const = default;
 };
 
-// True for a size the analyser accepts.
+// True for a size the analyzer accepts.
 bool ValidSpectrumSize(size_t n);
 
 class Spectrum {
@@ -35,7 +35,7 @@ class Spectrum {
     explicit Spectrum(RealFft& fft);
 
     // Makes the arrays for these settings and starts afresh. False (nothing changed) for a size
-    // the analyser does not take or an average count below 1.
+    // the analyzer does not take or an average count below 1.
     bool configure(const SpectrumSettings& settings);
     const SpectrumSettings& settings() const { return settings_; }
     // The averages and the peak hold start again.

@@ -1,5 +1,5 @@
 #pragma once
-// The spectrum analyser as its window and the remote commands drive it: the live spectra of the
+// The spectrum analyzer as its window and the remote commands drive it: the live spectra of the
 // continuous input under the window's settings, their read-outs, Freeze, and the level unit (dBV
 // per channel while the level meter's reference is set). The window draws what this returns.
 // apply() may allocate (a new size); update() does not. UI thread.
@@ -74,13 +74,13 @@ class SpectrumAnalyzer {
     double ref_[2] = {1, 1};
 };
 
-// The program's one analyser as the remote commands reach it, with or without its window.
+// The program's one analyzer as the remote commands reach it, with or without its window.
 class SpectrumControl {
   public:
     virtual ~SpectrumControl() = default;
-    // The analyser as it stands, for its settings.
+    // The analyzer as it stands, for its settings.
     virtual SpectrumAnalyzer& analyzer() = 0;
-    // The analyser, brought up to date with the input that has come in.
+    // The analyzer, brought up to date with the input that has come in.
     virtual SpectrumAnalyzer& Current() = 0;
     // Takes new settings: kept in the settings file and shown by an open window.
     virtual void SetPreferences(const SpectrumPreferences& p) = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// What the analyser's plot needs from a spectrum, without drawing: the frequency axis (log or
+// What the analyzer's plot needs from a spectrum, without drawing: the frequency axis (log or
 // linear) in pixel columns, each column's level in dB, the waterfall's colour map, and the text of
 // the CSV export. Plain C++; the window and the renderer draw what these return. configure()
 // allocates, levels() does not.

@@ -1,5 +1,5 @@
 #pragma once
-// The spectrum analyser window's settings as qm7104.conf keeps them ("spectrum.<key> = value"):
+// The spectrum analyzer window's settings as qm7104.conf keeps them ("spectrum.<key> = value"):
 // one table of keys drives reading and writing. A value that does not read back (a damaged or
 // hand-edited file) leaves that setting at its default.
 

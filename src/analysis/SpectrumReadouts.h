@@ -1,5 +1,5 @@
 #pragma once
-// The distortion analyser's read-outs from a power spectrum (Spectrum::power()): peak frequency,
+// The distortion analyzer's read-outs from a power spectrum (Spectrum::power()): peak frequency,
 // the fundamental's level, THD, THD+N, SINAD, SNR and the noise floor. A pure function of the
 // spectrum and its settings.
 //

@@ -21,7 +21,7 @@ class SpectrumStream {
 
     SpectrumStream(const InputRing& ring, RealFft& fft);
 
-    // Both channels; false (nothing changed) for settings the analyser does not take.
+    // Both channels; false (nothing changed) for settings the analyzer does not take.
     bool configure(const SpectrumSettings& settings);
     const SpectrumSettings& settings() const { return left_.settings(); }
     // Averages and peak hold start again, from the newest input.

@@ -1,5 +1,5 @@
 #pragma once
-// The analysis windows of the spectrum analyser: their coefficients, their gains, and their exact
+// The analysis windows of the spectrum analyzer: their coefficients, their gains, and their exact
 // transform, which the read-outs use to find a tone between bins and to restore the power its
 // main lobe leaks. All four are periodic cosine sums, w[t] = sum of (-1)^m a[m] cos(2 pi m t / n).
 

@@ -256,7 +256,7 @@ std::string RenderUsage() {
            "      --sweeps N     run the sweep N times (default 1) after autorange has settled\n"
            "      --no-auto      keep the gains and the timebase of the settings (or the\n"
            "                     defaults) instead of letting autorange set them first\n"
-           "      --spectrum     also analyse the whole input's spectrum, averaged: the JSON\n"
+           "      --spectrum     also analyze the whole input's spectrum, averaged: the JSON\n"
            "                     gains \"spectrum\" (peak frequency, fundamental, THD, THD+N, SNR\n"
            "                     and SINAD of each channel), and the picture shows the spectrum\n"
            "      --fft-size N   points per frame, a power of two from 1024 to 65536\n"

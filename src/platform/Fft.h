@@ -1,5 +1,5 @@
 #pragma once
-// A real forward Fourier transform for the analysers beside the scope (the scope's own frequency
+// A real forward Fourier transform for the analyzers beside the scope (the scope's own frequency
 // read-out keeps its transform in engine/AudioFFT). Plans and scratch arrays are made once per
 // size by prepare(), never by forward(). One object is used from one thread at a time.
 

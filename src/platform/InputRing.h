@@ -1,5 +1,5 @@
 #pragma once
-// The continuous input, for the analysers beside the scope: the capture thread appends every
+// The continuous input, for the analyzers beside the scope: the capture thread appends every
 // stereo frame the device delivers (the scope's one buffer drops what comes between its buffers;
 // this ring does not), and any number of readers on other threads copy stretches of it by their
 // frame numbers. No lock: one writer, frames kept in atomic words, and a reader learns afterwards

@@ -61,6 +61,6 @@ class SoundInput {
     virtual void setDoneHandler(std::function<void()> handler) = 0;
 
     // Every frame a device opened from now on delivers also goes into this ring, queued buffer or
-    // not (the analysers read the continuous input there). The ring must outlive the input.
+    // not (the analyzers read the continuous input there). The ring must outlive the input.
     virtual void setContinuousRing(InputRing* ring) { (void)ring; }
 };

@@ -55,7 +55,7 @@ class RemoteHost {
 
     // The network analyzer (:BODE:...); null where the program has none.
     virtual BodeControl* Bode() { return nullptr; }
-    // The spectrum analyser (:SPECtrum:...); null where the program has none.
+    // The spectrum analyzer (:SPECtrum:...); null where the program has none.
     virtual SpectrumControl* SpectrumAnalysis() { return nullptr; }
     // The signal generator (:SOURce<n>:..., :OUTPut...); null where the program has none.
     virtual GeneratorControl* Generator() { return nullptr; }

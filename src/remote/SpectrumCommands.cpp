@@ -132,7 +132,7 @@ void SpectrumAverageQuery(ScpiCall& call) {
 }
 
 // "frequency,level" lines, a bin each, in dBFS (dBV with the level meter's reference); an empty
-// block while nothing has been analysed.
+// block while nothing has been analyzed.
 void SpectrumDataQuery(ScpiCall& call) {
     const std::optional<int> channel = call.Channel(0, kChannels);
     if (!channel) return;

@@ -1,7 +1,7 @@
 #pragma once
-// The spectrum analyser's rows of the SCPI tree (:SPECtrum:...), reaching the analyser through
+// The spectrum analyzer's rows of the SCPI tree (:SPECtrum:...), reaching the analyzer through
 // RemoteHost::SpectrumAnalysis(). The read-outs are those of the input's last moments, with the
-// analyser's window open or not.
+// analyzer's window open or not.
 
 #include "remote/ScpiCall.h"
 

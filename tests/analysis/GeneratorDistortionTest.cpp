@@ -1,4 +1,4 @@
-// The generator's sine read by the distortion analyser: as synthesized it is far cleaner than
+// The generator's sine read by the distortion analyzer: as synthesized it is far cleaner than
 // any 16-bit output, and as the output delivers it (16 bits with TPDF dither) its THD+N is the
 // dither's own floor.
 
@@ -61,7 +61,7 @@ SpectrumReadouts Analyse(const std::vector<Sample>& x) {
 TEST(GeneratorDistortion, SineIsCleanAsSynthesizedAndAtTheDitherFloorIn16Bits) {
     const std::vector<double> sine = HalfScaleSine();
 
-    // The analyser takes floats: what it reads is the float's own rounding at most.
+    // The analyzer takes floats: what it reads is the float's own rounding at most.
     const std::vector<float> asFloat(sine.begin(), sine.end());
     const SpectrumReadouts clean = Analyse(asFloat);
     ASSERT_TRUE(clean.valid);

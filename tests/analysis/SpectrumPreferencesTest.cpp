@@ -1,4 +1,4 @@
-// The analyser window's settings in qm7104.conf: every setting reads back as written, and a
+// The analyzer window's settings in qm7104.conf: every setting reads back as written, and a
 // value that does not read leaves only that setting at its default.
 
 #include <gtest/gtest.h>

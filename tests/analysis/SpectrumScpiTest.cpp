@@ -1,4 +1,4 @@
-// The spectrum analyser's SCPI rows over an analyser of a real ring and the real transform: each
+// The spectrum analyzer's SCPI rows over an analyzer of a real ring and the real transform: each
 // read-out of each channel in its unit, the settings with their errors, and the spectrum block.
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The analyser as the program holds it: brought up to date when a query asks.
+// The analyzer as the program holds it: brought up to date when a query asks.
 struct RingSpectrum : SpectrumControl {
     SpectrumAnalyzer& analyzer() override { return spectrum; }
     SpectrumAnalyzer& Current() override {
@@ -113,7 +113,7 @@ TEST_F(SpectrumScpi, NothingMeasuredYetAnswersNotANumber) {
     EXPECT_EQ(Send(":SPEC:THD? CHAN1"), "9.91E37");
     EXPECT_EQ(ErrorCode(), "0");
 
-    // A program without the analyser says so.
+    // A program without the analyzer says so.
     host.spectrum = nullptr;
     EXPECT_EQ(Send(":SPEC:THD?"), "");
     EXPECT_EQ(Send(":SPEC:SIZE?"), "");

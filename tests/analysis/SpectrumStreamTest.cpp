@@ -83,7 +83,7 @@ TEST(SpectrumStream, AReaderHeldUpSkipsToTheNewestInput) {
     ASSERT_TRUE(rig.stream.configure(settings));
     rig.Write(1024);
     EXPECT_EQ(rig.stream.update(), 1);
-    // Fewer than kMaxFramesPerUpdate hops behind: every frame is analysed.
+    // Fewer than kMaxFramesPerUpdate hops behind: every frame is analyzed.
     rig.Write(512 * 20);
     EXPECT_EQ(rig.stream.update(), 20);
     // More: one frame at the newest input, and the rest counted as skipped.

@@ -1,4 +1,4 @@
-// The spectrum analyser on synthesized signals with known answers: the transform against a plain
+// The spectrum analyzer on synthesized signals with known answers: the transform against a plain
 // DFT, the windows' gains and transforms against their sums, tone levels between bins, the peak
 // frequency, THD, THD+N and SNR against their definitions, the 16-bit floor, and the averages.
 

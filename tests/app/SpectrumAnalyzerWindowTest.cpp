@@ -1,4 +1,4 @@
-// The spectrum analyser's window driven as a user drives it, on input written into the continuous
+// The spectrum analyzer's window driven as a user drives it, on input written into the continuous
 // ring: its read-outs and units, its settings in qm7104.conf, Freeze, the overload flag, the
 // cursor, the exports, and its place in the face's instrument menu.
 
@@ -47,7 +47,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
         ring.write(v.data(), v.size());
     }
 
-    // The program's analyser, made with the settings the conf file holds by then.
+    // The program's analyzer, made with the settings the conf file holds by then.
     SpectrumHost& Host() {
         if (!host) host = std::make_unique<SpectrumHost>(ring, *s, conf, "spectrum");
         return *host;
@@ -216,7 +216,7 @@ TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
 // The remote commands' way in: settings they change show in the open window and are kept, and
 // with the window closed a query reads the input's last moments, averaged at once, not the
 // average of what came before the pause.
-TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyserWithOrWithoutTheWindow) {
+TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyzerWithOrWithoutTheWindow) {
     auto w = Open();
     SpectrumPreferences p = Host().analyzer().preferences();
     p.analysis.size = 4096;

@@ -82,7 +82,7 @@ check(inst.query(":MEAS:UNIT?") == "FS", "amplitudes in FS without a reference")
 vpp = float(inst.query(":MEAS:VPP? CHAN1"))
 check(abs(vpp - 2 * 3277 / 32768) < 0.01, "the sine is a fifth of full scale peak to peak (%g)" % vpp)
 
-# The spectrum analyser, its window closed: the left sine's peak and its noise (uniform, +-64,
+# The spectrum analyzer, its window closed: the left sine's peak and its noise (uniform, +-64,
 # 36.3 dB below the sine over 20 Hz - 20 kHz), the right square's odd harmonics (THD 42.9 %).
 inst.write(":SPEC:SIZE 16384;WIND BLAC;AVER 8")
 check(inst.query(":SPEC:SIZE?;WIND?;AVER?") == "16384;BLAC;8", "the spectrum's settings read back")

@@ -82,11 +82,11 @@ class CaptureHost : public QObject, public CaptureCommands {
     // FollowChosenInput). Every window that shows the inputs lists through here.
     InputListing ListInputs(bool adopt = true);
     SoundInput& soundInput() { return *input_; }
-    // The continuous input the analysers read: every frame the device delivers, buffers or not.
+    // The continuous input the analyzers read: every frame the device delivers, buffers or not.
     const InputRing& continuousInput() const { return ring_; }
 
-    // The ring holds the largest transform of the spectrum analyser several times over, so
-    // readers that wake late (the network analyser reads long tones) still find their frames.
+    // The ring holds the largest transform of the spectrum analyzer several times over, so
+    // readers that wake late (the network analyzer reads long tones) still find their frames.
     static constexpr size_t kContinuousFrames = size_t{1} << 18;  // about 6 s
 
   signals:

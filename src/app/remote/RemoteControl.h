@@ -59,7 +59,7 @@ class RemoteControl : public QObject, public RemoteHost {
     // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
     // waiting clients get their answers.
     void OperationEnded();
-    // The spectrum analyser the :SPECtrum rows read.
+    // The spectrum analyzer the :SPECtrum rows read.
     void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
     // The signal generator the :SOURce and :OUTPut rows drive.

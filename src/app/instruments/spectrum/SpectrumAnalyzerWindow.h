@@ -1,8 +1,8 @@
 #pragma once
-// The spectrum and distortion analyser's window: the spectra of either or both channels in the
+// The spectrum and distortion analyzer's window: the spectra of either or both channels in the
 // trace colours, read-outs in a side strip, a waterfall of the last two minutes, the cursor's
 // read-out, Freeze, and export of the spectrum as CSV and PNG. Its settings live in qm7104.conf
-// as spectrum.<key>. Wiring only: the analyser is the program's one (SpectrumHost, which the remote
+// as spectrum.<key>. Wiring only: the analyzer is the program's one (SpectrumHost, which the remote
 // commands share), the drawing SpectrumPlot's. UI thread.
 
 #include <QElapsedTimer>
@@ -32,12 +32,12 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     Q_OBJECT
   public:
     static constexpr const char* kName = "SPECtrum";
-    // How often the window looks for new input; each look analyses the frames that came due.
+    // How often the window looks for new input; each look analyzes the frames that came due.
     static constexpr int kTickMilliseconds = 40;
     // Read-out texts change at most this often, so they can be read.
     static constexpr int kReadoutMilliseconds = 250;
 
-    // Shows and drives `host`'s analyser; Freeze ends with the window.
+    // Shows and drives `host`'s analyzer; Freeze ends with the window.
     SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& dialog, MessageBox& messages,
                            QWidget* parent = nullptr);
     ~SpectrumAnalyzerWindow() override;

@@ -1,5 +1,5 @@
 #pragma once
-// The spectrum analyser's home in the program: one analyser over the continuous input, which the
+// The spectrum analyzer's home in the program: one analyzer over the continuous input, which the
 // window and the remote commands share. Nothing runs while nobody asks: the open window brings it
 // up to date on its timer, a remote query when it comes. One that comes after a pause (the window
 // closed) starts the averages afresh over the input of the last moments, so it never answers
@@ -18,7 +18,7 @@
 class SpectrumHost : public QObject, public SpectrumControl {
     Q_OBJECT
   public:
-    // Longer than this without an update, the analyser starts afresh at the next.
+    // Longer than this without an update, the analyzer starts afresh at the next.
     static constexpr int kPauseMilliseconds = 500;
 
     // The level meter's reference comes from `s`, the settings from `conf` as `<prefix>.<key>`

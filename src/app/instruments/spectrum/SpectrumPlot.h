@@ -1,5 +1,5 @@
 #pragma once
-// Draws the spectrum analyser's plot with a QPainter: the grid and its labels as a ready image
+// Draws the spectrum analyzer's plot with a QPainter: the grid and its labels as a ready image
 // (made again only when the size, the axes or the analysis change), each spectrum as one polyline
 // of a point per pixel column, and the harmonic markers. The window and qm7104-render both use
 // it. Its arrays are sized by setup(); drawing a trace allocates nothing. UI thread (or the
