@@ -1,5 +1,5 @@
 // The real program under remote control: started with --remote on an X server of its own, on
-// the built-in test signal, driven by a lab script through PyVISA (tests/app/remote_client.py).
+// the built-in test signal, driven by a lab script through PyVISA (tests/e2e/remote_client.py).
 // The listening sockets are read from /proc, so what is checked is what the machine sees.
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST_F(RemoteEndToEnd, ALabScriptDrivesTheTestSignalOverLoopback) {
     // Debian's own Python, where python3-pyvisa is installed (another python3 may come first
     // on the PATH).
     client.start("/usr/bin/python3",
-                 {QM_TESTS_DIR "/app/remote_client.py", QString::number(port), QM_VERSION});
+                 {QM_TESTS_DIR "/e2e/remote_client.py", QString::number(port), QM_VERSION});
     ASSERT_TRUE(client.waitForStarted(5000)) << "needs python3";
     const bool finished = client.waitForFinished(60000);
     const QString output = QString::fromUtf8(client.readAll());
