@@ -20,12 +20,14 @@
 #include "support/FakeSoundInput.h"
 
 class FaceWindowTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         // The tests never touch the user's own settings.
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        if (openAtSetUp) ASSERT_NO_FATAL_FAILURE(Open());
+        if (openAtSetUp) {
+            ASSERT_NO_FATAL_FAILURE(Open());
+        }
     }
     void TearDown() override { window.reset(); }
 
