@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <cmath>
+#include <cstdio>
 
 #include "app/BodeWindow.h"
 #include "app/FacePainter.h"
@@ -135,9 +136,7 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
                              }});
     remote_->SetWindows(instruments_.get());
     remote_->SetBode(&bode_->host());
-    connect(&bode_->host(), &BodeHost::changed, remote_.get(), [this] {
-        if (!bode_->host().analyzer().Running()) remote_->OperationEnded();
-    });
+    connect(&bode_->host(), &BodeHost::changed, remote_.get(), &RemoteControl::BodeChanged);
     remote_->SetSpectrum(spectrum_.get());
     remote_->SetGenerator(generator_.get());
     // Key preview: the window hears every key before the focused control does.
@@ -161,39 +160,59 @@ void Scopeform::SetRemoteFromMenu(bool on) {
         return;
     }
     if (remote_->Listening()) return;
-    if (!StartRemote("127.0.0.1", RemoteServer::kDefaultPort)) {
-        CaptureHost::CommandGuard guard(*capture_);
-        messages_.show(QString("Remote control cannot listen on 127.0.0.1 port %1: %2")
-                           .arg(RemoteServer::kDefaultPort)
-                           .arg(remoteError())
-                           .toStdString(),
-                       "QM-7104", MessageIcon::Warning);
-    }
+    StartRemote("127.0.0.1", RemoteServer::kDefaultPort);
 }
 
 bool Scopeform::StartRemote(const QString& address, quint16 port) {
     const bool ok = remote_->Listen(address, port);
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(ok);
-    }
     const QHostAddress bound = remote_->server().address();
-    if (ok && !bound.isLoopback())
+    const bool open = ok && !bound.isLoopback();
+    if (ok)
+        ShowRemoteState(QString("SCPI on %1 port %2%3")
+                            .arg(bound.toString())
+                            .arg(remote_->server().port())
+                            .arg(open ? ", open to the network" : ""));
+    else
+        ShowRemoteState("off");
+    if (open)
         setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
                            .arg(bound.toString())
                            .arg(remote_->server().port()));
     else
         setWindowTitle("QM-7104");
+    // Told where the user looks, and on standard error for whoever started it from a script.
+    QString warning;
+    if (!ok)
+        warning = QString("Remote control is off: port %1 on %2 could not be opened (%3).")
+                      .arg(port)
+                      .arg(address)
+                      .arg(remoteError());
+    else if (open)
+        warning = QString(
+                      "Remote control listens on %1 port %2: anyone who can reach this "
+                      "address over the network can drive the instrument.")
+                      .arg(bound.toString())
+                      .arg(remote_->server().port());
+    if (!warning.isEmpty()) {
+        std::fprintf(stderr, "qm7104: %s\n", qPrintable(warning));
+        // Shown past the routing: it is no failure for the remote clients' error queues.
+        CaptureHost::CommandGuard guard(*capture_);
+        messageBoxes_.show(warning.toStdString(), "QM-7104", MessageIcon::Warning);
+    }
     return ok;
 }
 
 void Scopeform::StopRemote() {
     remote_->Close();
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(false);
-    }
+    ShowRemoteState("off");
     setWindowTitle("QM-7104");
+}
+
+void Scopeform::ShowRemoteState(const QString& state) {
+    if (!remoteAction_) return;
+    const QSignalBlocker quiet(remoteAction_);
+    remoteAction_->setChecked(remote_ && remote_->Listening());
+    remoteAction_->setText(QString("Remote control (%1)").arg(state));
 }
 
 QString Scopeform::remoteError() const {
@@ -296,8 +315,7 @@ void Scopeform::BuildInstrumentMenu() {
     instruments_->AddInstrument(MeasurementsWindow::kName, "Measurements", QKeySequence("Ctrl+M"),
                                 [this] { return new MeasurementsWindow(*s_); });
     instruments_->menu()->addSeparator();
-    remoteAction_ = instruments_->menu()->addAction(
-        QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));
+    remoteAction_ = instruments_->menu()->addAction("Remote control (off)");
     remoteAction_->setObjectName("remoteControl");
     remoteAction_->setCheckable(true);
     connect(remoteAction_, &QAction::toggled, this, &Scopeform::SetRemoteFromMenu);

@@ -73,8 +73,9 @@ class Scopeform : public QWidget, private WindowHost {
     MeasurementsWindow* measurements() const;
     RemoteControl& remote() { return *remote_; }
 
-    // Remote control over SCPI on address:port; the title names the address when it is not
-    // loopback. False when it cannot listen (remoteError() says why).
+    // Remote control over SCPI on address:port; the menu's row names where it listens. An
+    // address beyond this machine, or a port that cannot be opened, is told in a message box
+    // and on standard error. False when it cannot listen (remoteError() says why).
     bool StartRemote(const QString& address, quint16 port);
     void StopRemote();
     QString remoteError() const;
@@ -130,6 +131,8 @@ class Scopeform : public QWidget, private WindowHost {
     std::unique_ptr<RemoteControl> remote_;
     QAction* remoteAction_ = nullptr;  // the instrument menu's remote-control switch
     void SetRemoteFromMenu(bool on);
+    // The menu's row: its check and where remote control listens ("off" when it does not).
+    void ShowRemoteState(const QString& state);
     QImage face_;
 
     template <typename W, typename Field>
