@@ -69,8 +69,10 @@ TEST_F(RemoteFailuresTest, ARefusedSweepLeavesNoOlderDataAndSaysWhy) {
     std::string refusal;
     EXPECT_FALSE(face->bode().host().Run(refusal));  // what the window would show
     ASSERT_FALSE(refusal.empty());
+    // The reason in an SCPI string: its quotes doubled.
+    const QByteArray quoted = QByteArray(refusal.c_str()).replace("\"", "\"\"");
     EXPECT_EQ(Query(":BODE:RUN;:SYST:ERR?;:BODE:STAT?;:BODE:DATA?"),
-              QByteArray("-240,\"Hardware error; ") + refusal.c_str() + "\";ABORTED;#10");
+              "-240,\"Hardware error; " + quoted + "\";ABORTED;#10");
 }
 
 TEST_F(RemoteFailuresTest, ASweepAbortedOnItsOwnIsAnErrorInTheQueue) {
