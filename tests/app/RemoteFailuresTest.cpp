@@ -9,10 +9,10 @@
 #include <QTest>
 #include <memory>
 
-#include "app/BodeBench.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/program/Program.h"
+#include "app/remote/RemoteControl.h"
+#include "app/remote/RemoteServer.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "support/FakeAudioSystem.h"
 #include "support/PulseServerOverride.h"
@@ -26,7 +26,7 @@ class RemoteFailuresTest : public ::testing::Test {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         noServer = std::make_unique<PulseServerOverride>(
             ("unix:" + config.path() + "/no-server").toUtf8());
-        face = std::make_unique<Scopeform>(
+        face = std::make_unique<Program>(
             std::make_unique<SystemSoundInput>(std::make_unique<FakeAudioSystem>()));
         face->Start();
         ASSERT_TRUE(face->StartRemote("127.0.0.1", 0));
@@ -55,7 +55,7 @@ class RemoteFailuresTest : public ::testing::Test {
 
     QTemporaryDir config;
     std::unique_ptr<PulseServerOverride> noServer;  // no sound server: the built-in card only
-    std::unique_ptr<Scopeform> face;
+    std::unique_ptr<Program> face;
     QTcpSocket client;
 };
 
