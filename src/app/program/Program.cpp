@@ -181,9 +181,8 @@ bool Program::StartRemote(const QString& address, quint16 port) {
     if (!warning.isEmpty()) {
         std::fprintf(stderr, "qm7104: %s\n", qPrintable(warning));
         // Shown past the routing: it is no failure for the remote clients' error queues.
-        capture_->Held([&] {
-            messageBoxes_.show(warning.toStdString(), "QM-7104", MessageIcon::Warning);
-        });
+        capture_->Held(
+            [&] { messageBoxes_.show(warning.toStdString(), "QM-7104", MessageIcon::Warning); });
     }
     return ok;
 }

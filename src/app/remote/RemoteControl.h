@@ -65,8 +65,8 @@ class RemoteControl : public QObject, public RemoteHost {
     // read-outs come from input captured after it, and *OPC? waits for the first.
     void SetSpectrum(SpectrumControl* spectrum);
     SpectrumControl* SpectrumAnalysis() override;
-    // The signal generator the :SOURce and :OUTPut rows drive. A change counts as in force once it can have reached
-    // the input (*OPC?, :SINGle).
+    // The signal generator the :SOURce and :OUTPut rows drive. A change counts as in force once
+    // it can have reached the input (*OPC?, :SINGle).
     void SetGenerator(GeneratorControl* generator);
     GeneratorControl* Generator() override;
 
