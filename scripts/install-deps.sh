@@ -26,6 +26,8 @@ packages=(
     xvfb xauth x11-utils xdotool sox
     # The remote-control end-to-end test drives the program as a lab script does, via PyVISA.
     python3 python3-pyvisa python3-pyvisa-py
+    # The README's netcat example is run as written (nc -N shuts its sending side).
+    netcat-openbsd
     # A window manager for the end-to-end test that closes windows as a desktop closes them.
     openbox
     # The face's lettering; without them the status line falls back to a wider font.

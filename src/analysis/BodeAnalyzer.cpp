@@ -8,11 +8,12 @@
 BodeAnalyzer::BodeAnalyzer(BodeOutput& output, BodeInput& input) : sweep_(output, input) {}
 
 bool BodeAnalyzer::Run(std::string& error) {
-    if (!sweep_.Start(settings, error)) return false;
+    const bool started = sweep_.Start(settings, error);
+    if (!started && sweep_.State() == BodeState::Run) return false;  // the running one goes on
     shown_ = nullptr;
     lastState_ = sweep_.State();
     lastCount_ = sweep_.Points().size();
-    return true;
+    return started;
 }
 
 bool BodeAnalyzer::Advance() {

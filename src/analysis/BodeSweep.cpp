@@ -105,12 +105,19 @@ bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
         error = "A sweep is running.";
         return false;
     }
+    // A refused sweep leaves no older points to be taken for its result.
+    auto refuse = [this](const std::string& why) {
+        points_.clear();
+        state_ = BodeState::Aborted;
+        message_ = why;
+        return false;
+    };
     error = CheckBodeSettings(settings);
-    if (!error.empty()) return false;
-    if (!input_.Begin(error)) return false;
+    if (!error.empty()) return refuse(error);
+    if (!input_.Begin(error)) return refuse(error);
     if (!output_.Begin(error)) {
         input_.End();
-        return false;
+        return refuse(error);
     }
     settings_ = settings;
     frequencies_ = BodeFrequencies(settings.startHz, settings.stopHz, settings.pointsPerDecade);

@@ -34,6 +34,13 @@ class SpectrumAnalyzer {
         stream_.restartFromRecent();
     }
 
+    // The same from frame `first` of the input on.
+    void restartFrom(uint64_t first) {
+        MeasurePending();
+        stream_.restartFrom(first);
+    }
+    uint64_t nextStart() const { return stream_.nextStart(); }
+
     // Analyses what has come in; true when the spectra and read-outs changed.
     bool update();
 
@@ -84,4 +91,7 @@ class SpectrumControl {
     virtual SpectrumAnalyzer& Current() = 0;
     // Takes new settings: kept in the settings file and shown by an open window.
     virtual void SetPreferences(const SpectrumPreferences& p) = 0;
+    // No result from here on comes from input before `frame` of the continuous input (a change
+    // is in force from there); until one exists, frames() is 0. A frozen analyser stays.
+    virtual void StartAfter(uint64_t frame) { (void)frame; }
 };

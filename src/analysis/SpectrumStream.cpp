@@ -35,6 +35,17 @@ void SpectrumStream::restartFromRecent() {
     nextEnd_ = written - back;
 }
 
+void SpectrumStream::restartFrom(uint64_t first) {
+    reset();
+    nextEnd_ = first + settings().size;
+}
+
+uint64_t SpectrumStream::nextStart() const {
+    const uint64_t size = settings().size;
+    const uint64_t end = nextEnd_ != 0 ? nextEnd_ : ring_.written();
+    return end > size ? end - size : 0;
+}
+
 size_t SpectrumStream::hop() const {
     return std::min(settings().size / 2, kMaxHop);
 }

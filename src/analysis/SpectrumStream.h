@@ -30,6 +30,11 @@ class SpectrumStream {
     // as one update takes, those the ring still safely holds), so a reader that looks only now and
     // then gets a full average at once.
     void restartFromRecent();
+    // The same from frame `first` on: no frame of the analysis starts before it (input from
+    // before a change that a reader waits to see in force).
+    void restartFrom(uint64_t first);
+    // Where the next frame starts.
+    uint64_t nextStart() const;
 
     // Analyses the frames that have come due since the last update; returns how many.
     int update();

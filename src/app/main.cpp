@@ -62,11 +62,8 @@ int main(int argc, char** argv) {
     Program window;
     window.Start();
     // Nothing listens unless asked, here or by the menu's switch left on; a port that is taken
-    // leaves the instrument working.
+    // leaves the instrument working, and says so.
     const bool wanted = remote->enabled || window.RemoteWantedAtStart();
-    if (wanted && !window.StartRemote(remote->address, remote->port))
-        std::fprintf(stderr, "qm7104: remote control cannot listen on %s port %u: %s\n",
-                     qPrintable(remote->address), unsigned(remote->port),
-                     qPrintable(window.remoteError()));
+    if (wanted) window.StartRemote(remote->address, remote->port);
     return app.exec();
 }

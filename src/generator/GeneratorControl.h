@@ -27,4 +27,6 @@ class GeneratorControl {
     // What is wrong when the device does not open.
     virtual std::optional<std::string> SetOutput(bool on) = 0;
     virtual bool Playing() const = 0;
+    // Seconds from a change of the settings to its sound at the output, at most; 0 while silent.
+    virtual double OutputLatencySeconds() const { return 0; }
 };

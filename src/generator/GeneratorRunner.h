@@ -24,6 +24,7 @@ class GeneratorRunner : public OutputSource {
     GeneratorRunner& operator=(const GeneratorRunner&) = delete;
 
     OutputRing& ring() { return ring_; }
+    const OutputRing& ring() const { return ring_; }
 
     // UI thread. New settings (checked before); while running they reach the synthesis at the
     // output's next request.

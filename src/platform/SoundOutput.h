@@ -23,6 +23,9 @@ class SoundOutput {
     // the generator's short buffer, so a change is heard at once. A measurement that changes
     // nothing mid-way asks for more, so that a busy machine does not leave the device dry.
     virtual void SetBufferMilliseconds(int ms) { (void)ms; }
+    // Seconds from a frame read from the ring to its sound at the input that listens to it (the
+    // device's buffers, and a built-in device's fixed path); a bound where the device cannot say.
+    virtual double LatencySeconds() const { return 0.3; }
     // Stops reading the ring; when it returns the device no longer touches it.
     virtual void Stop() = 0;
     // Underruns since Play: times the device found the ring short, or its own buffer ran dry.

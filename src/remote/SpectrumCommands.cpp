@@ -44,8 +44,11 @@ void Readout(ScpiCall& call, double (*figure)(const SpectrumReadouts&)) {
     if (!channel) return;
     SpectrumControl* spectrum = Control(call);
     if (!spectrum) return;
-    const SpectrumReadouts& r = spectrum->Current().readouts(*channel - 1);
-    call.ReplyMeasured(r.valid ? std::optional<double>(figure(r)) : std::nullopt);
+    const SpectrumAnalyzer& analyzer = spectrum->Current();
+    // Nothing analysed since the last restart: the read-outs standing are from older input.
+    const SpectrumReadouts& r = analyzer.readouts(*channel - 1);
+    call.ReplyMeasured(r.valid && analyzer.frames() > 0 ? std::optional<double>(figure(r))
+                                                        : std::nullopt);
 }
 
 }  // namespace

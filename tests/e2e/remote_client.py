@@ -56,6 +56,22 @@ idn = inst.query("*IDN?")
 print("*IDN? ->", idn)
 check(idn == "QM7104,QM-7104,0," + VERSION, "*IDN? names the program and its version")
 
+# No sweep yet: the network analyzer's data is an empty block, #10. PyVISA before 1.12 refuses
+# any block of no bytes (it takes a length of 0 for one it cannot tell), #10 and #0 alike.
+check(inst.query(":BODE:STAT?") == "IDLE", "no sweep yet: IDLE")
+empty_block = socket.create_connection(("127.0.0.1", PORT))
+empty_block.settimeout(10)
+empty_block.sendall(b":BODE:DATA?\n")
+check(read_exact(empty_block, 4) == b"#10\n", "an empty result is the empty block #10")
+empty_block.close()
+try:
+    empty = inst.query_binary_values(":BODE:DATA?", datatype="B", container=bytes)
+    check(empty == b"", "PyVISA reads the empty block as no values")
+except ValueError as e:
+    old_pyvisa = tuple(int(x) for x in pyvisa.__version__.split(".")[:2]) < (1, 12)
+    check(old_pyvisa and "could not be determined" in str(e),
+          "PyVISA %s cannot read an empty block at all: %s" % (pyvisa.__version__, e))
+
 # A client that connects and says nothing holds nobody up.
 silent = socket.create_connection(("127.0.0.1", PORT))
 
@@ -193,6 +209,39 @@ vpp = float(inst.query(":MEAS:VPP? CHAN1"))
 print("through the loopback: %g Hz, %g FS peak to peak" % (freq, vpp))
 check(abs(freq - 1000.0) <= 1.0, "the loopback's left channel measures 1000 Hz within 0.1 %")
 check(abs(vpp - 2 * 0.5012) < 0.01, "a -6 dBFS sine is half scale peak to peak")
+
+# Each command is in force for the next: a single capture after a level change holds the new
+# level, every time, and the spectrum after :RUN comes from input captured after it.
+for level in (-10, -3, -10, -20, -6):
+    answer = inst.query(":SOUR1:LEV %g;:SINGle;*OPC?;:MEAS:VPP? CHAN1" % level)
+    vpp = float(answer.split(";")[1])
+    want = 2 * 10 ** (level / 20.0)
+    print(":SOUR1:LEV %g;:SINGle;*OPC?;:MEAS:VPP? CHAN1 -> %s (want %.4f)" % (level, answer, want))
+    check(abs(vpp - want) < 0.01 * want + 0.002, "the single capture holds the new level")
+for function in ("SQU", "SIN", "SQU", "SIN"):
+    inst.write(":STOP;:SOUR1:FUNC %s" % function)
+    answer = inst.query(":RUN;*OPC?;:SPEC:THDN? CHAN1")
+    thdn = float(answer.split(";")[1])
+    print(":SOUR1:FUNC %s;:RUN;*OPC?;:SPEC:THDN? CHAN1 -> %s" % (function, answer))
+    if function == "SIN":
+        check(thdn < -50, "THD+N is the sine's, not the square's before it")
+    else:
+        check(-15 < thdn < 0, "THD+N is the square's, not the sine's before it")
+inst.write(":STOP;:SOUR1:FUNC SIN")
+
+# The input changed while the capture runs: what is measured is the new input's signal.
+inst.write(":SOUR1:FREQ 440")
+inst.write(':INP:DEV "QM-7104 test signal";:RUN')
+check(inst.query("*OPC?") == "1", "running on the test signal")
+freq = float(inst.query(":MEAS:FREQ? CHAN1"))
+check(abs(freq - 1000.0) <= 1.0, "the test signal's 1000 Hz (%g)" % freq)
+inst.write(':INP:DEV "QM-7104 loopback"')
+check(inst.query('*OPC?;:INP:DEV?;:ACQ:STAT?') == '1;"QM-7104 loopback";RUN',
+      "the capture runs on the loopback")
+freq = float(inst.query(":MEAS:FREQ? CHAN1"))
+print("after switching to the loopback while running: %g Hz" % freq)
+check(abs(freq - 440.0) <= 0.5, "the generator's 440 Hz comes back through the loopback")
+inst.write(":STOP")
 inst.write(":OUTP OFF")
 check(inst.query(":OUTP?") == "0", "the generator stops")
 inst.write(':INP:DEV "QM-7104 test signal"')

@@ -234,7 +234,10 @@ TEST_F(BodeSweepTest, StartRefusesBadSettingsAndDevicesThatDoNotOpen) {
     rig.outputError = "busy";
     EXPECT_FALSE(sweep.Start(settings, error));
     EXPECT_EQ(error, "busy");
-    EXPECT_EQ(sweep.State(), BodeState::Idle);
+    // Refused, it says why and has no points that an earlier sweep left.
+    EXPECT_EQ(sweep.State(), BodeState::Aborted);
+    EXPECT_EQ(sweep.Message(), "busy");
+    EXPECT_TRUE(sweep.Points().empty());
     // The input opened first is closed again.
     EXPECT_EQ(rig.inputBegins, 1);
     EXPECT_EQ(rig.inputEnds, 1);

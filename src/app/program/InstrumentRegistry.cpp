@@ -62,10 +62,9 @@ std::shared_ptr<void> MakeBodeBench(Program& p) {
     RemoteControl& remote = p.remote();
     BodeHost& host = bench->host();
     remote.SetBode(&host);
-    // *OPC? waits for a sweep; its end answers the clients that wait.
-    QObject::connect(&host, &BodeHost::changed, &remote, [&remote, &host] {
-        if (!host.analyzer().Running()) remote.OperationEnded();
-    });
+    // *OPC? waits for a sweep; its end answers the clients that wait, and an abort with a
+    // reason is an error in their queues.
+    QObject::connect(&host, &BodeHost::changed, &remote, &RemoteControl::BodeChanged);
     return bench;
 }
 

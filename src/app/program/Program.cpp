@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <cstdio>
 
 #include "app/instruments/bode/BodeBench.h"
 #include "app/instruments/generator/GeneratorHost.h"
@@ -144,39 +145,59 @@ void Program::SetRemoteFromMenu(bool on) {
         return;
     }
     if (remote_->Listening()) return;
-    if (!StartRemote("127.0.0.1", RemoteServer::kDefaultPort))
-        capture_->Held([&] {
-            messages_.show(QString("Remote control cannot listen on 127.0.0.1 port %1: %2")
-                               .arg(RemoteServer::kDefaultPort)
-                               .arg(remoteError())
-                               .toStdString(),
-                           "QM-7104", MessageIcon::Warning);
-        });
+    StartRemote("127.0.0.1", RemoteServer::kDefaultPort);
 }
 
 bool Program::StartRemote(const QString& address, quint16 port) {
     const bool ok = remote_->Listen(address, port);
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(ok);
-    }
     const QHostAddress bound = remote_->server().address();
-    if (ok && !bound.isLoopback())
+    const bool open = ok && !bound.isLoopback();
+    if (ok)
+        ShowRemoteState(QString("SCPI on %1 port %2%3")
+                            .arg(bound.toString())
+                            .arg(remote_->server().port())
+                            .arg(open ? ", open to the network" : ""));
+    else
+        ShowRemoteState("off");
+    if (open)
         face_->setWindowTitle(QString("QM-7104 (remote control on %1 port %2)")
                                   .arg(bound.toString())
                                   .arg(remote_->server().port()));
     else
         face_->setWindowTitle("QM-7104");
+    // Told where the user looks, and on standard error for whoever started it from a script.
+    QString warning;
+    if (!ok)
+        warning = QString("Remote control is off: port %1 on %2 could not be opened (%3).")
+                      .arg(port)
+                      .arg(address)
+                      .arg(remoteError());
+    else if (open)
+        warning = QString(
+                      "Remote control listens on %1 port %2: anyone who can reach this "
+                      "address over the network can drive the instrument.")
+                      .arg(bound.toString())
+                      .arg(remote_->server().port());
+    if (!warning.isEmpty()) {
+        std::fprintf(stderr, "qm7104: %s\n", qPrintable(warning));
+        // Shown past the routing: it is no failure for the remote clients' error queues.
+        capture_->Held(
+            [&] { messageBoxes_.show(warning.toStdString(), "QM-7104", MessageIcon::Warning); });
+    }
     return ok;
 }
 
 void Program::StopRemote() {
     remote_->Close();
-    if (remoteAction_) {
-        const QSignalBlocker quiet(remoteAction_);
-        remoteAction_->setChecked(false);
-    }
+    ShowRemoteState("off");
     face_->setWindowTitle("QM-7104");
+}
+
+void Program::ShowRemoteState(const QString& state) {
+    if (!remoteAction_) return;
+    const QSignalBlocker quiet(remoteAction_);
+    remoteAction_->setChecked(remote_ && remote_->Listening());
+    remoteAction_->setText(QString("Remote control (%1)").arg(state));
 }
 
 QString Program::remoteError() const {
@@ -212,8 +233,7 @@ void Program::BuildInstrumentMenu() {
         instruments_->AddInstrument(row.name, row.prefix, row.caption, row.shortcut,
                                     [this, &row] { return row.makeWindow(*this); });
     instruments_->menu()->addSeparator();
-    remoteAction_ = instruments_->menu()->addAction(
-        QString("Remote control (SCPI on port %1)").arg(RemoteServer::kDefaultPort));
+    remoteAction_ = instruments_->menu()->addAction("Remote control (off)");
     remoteAction_->setObjectName("remoteControl");
     remoteAction_->setCheckable(true);
     connect(remoteAction_, &QAction::toggled, this, &Program::SetRemoteFromMenu);

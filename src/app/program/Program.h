@@ -86,8 +86,9 @@ class Program : public QObject {
     DisplayStorage& storage() { return storage_; }
     RemoteControl& remote() { return *remote_; }
 
-    // Remote control over SCPI on address:port; the title names the address when it is not
-    // loopback. False when it cannot listen (remoteError() says why).
+    // Remote control over SCPI on address:port; the menu's row names where it listens. An
+    // address beyond this machine, or a port that cannot be opened, is told in a message box
+    // and on standard error. False when it cannot listen (remoteError() says why).
     bool StartRemote(const QString& address, quint16 port);
     void StopRemote();
     QString remoteError() const;
@@ -99,6 +100,8 @@ class Program : public QObject {
     Program(std::unique_ptr<SoundInput> input, bool systemInput, std::vector<InstrumentRow> rows);
     void BuildInstrumentMenu();
     void SetRemoteFromMenu(bool on);
+    // The menu's row: its check and where remote control listens ("off" when it does not).
+    void ShowRemoteState(const QString& state);
     void* FindHost(std::string_view name) const;
 
     // First, so it goes last: the face's child widgets (the logger's panel) outlive the rest as

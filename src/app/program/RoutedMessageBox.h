@@ -4,6 +4,7 @@
 // close a box. UI thread only.
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/MessageBox.h"
@@ -13,10 +14,13 @@ class RoutedMessageBox : public MessageBox {
     explicit RoutedMessageBox(MessageBox& shown) : shown_(shown) {}
 
     void show(const std::string& text, const std::string& title, MessageIcon icon) override {
-        if (collecting_ > 0)
+        if (collecting_ > 0) {
             collected_.push_back(text);
-        else
-            shown_.show(text, title, icon);
+            return;
+        }
+        // Told before the box opens: it is modal, and the failure is already in force.
+        if (onShown_) onShown_(text);
+        shown_.show(text, title, icon);
     }
 
     // A question during a remote command has nobody to answer it: the answer is No, so nothing
@@ -41,6 +45,12 @@ class RoutedMessageBox : public MessageBox {
         RoutedMessageBox& box_;
     };
 
+    // Hears every box the user is shown (a stalled input, a lost output): the remote clients'
+    // error queues get it too.
+    void SetShownObserver(std::function<void(const std::string&)> onShown) {
+        onShown_ = std::move(onShown);
+    }
+
     // The oldest collected text, or empty.
     std::string TakeCollected() {
         if (collected_.empty()) return {};
@@ -53,4 +63,5 @@ class RoutedMessageBox : public MessageBox {
     MessageBox& shown_;
     int collecting_ = 0;
     std::deque<std::string> collected_;
+    std::function<void(const std::string&)> onShown_;
 };

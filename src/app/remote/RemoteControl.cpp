@@ -1,8 +1,12 @@
 #include "app/remote/RemoteControl.h"
 
 #include <QHostAddress>
+#include <algorithm>
+#include <cmath>
 
 #include "analysis/BodeAnalyzer.h"
+#include "analysis/Measurements.h"
+#include "analysis/SpectrumAnalyzer.h"
 #include "app/program/CaptureHost.h"
 #include "app/remote/RemoteServer.h"
 #include "app/program/RoutedMessageBox.h"
@@ -60,6 +64,11 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
     // At once, the flags only: the sweep reports from inside the capture loop, where no command
     // may run. The Stop of a single capture and the waiting clients follow once it is over.
     connect(&parts_.capture, &CaptureHost::swept, this, [this] {
+        // The buffer just swept counts only when all of it was captured after the last change;
+        // the next one is queued as this sweep ends, behind what the input holds by then.
+        const bool fresh = bufferFrom_ >= freshFrom_;
+        bufferFrom_ = Clock::now() - kInputHeld;
+        if (!fresh) return;
         runAwaited_ = false;
         if (singleArmed_) {
             singleArmed_ = false;
@@ -68,9 +77,44 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
     });
     connect(&parts_.capture, &CaptureHost::swept, this, &RemoteControl::AfterSweep,
             Qt::QueuedConnection);
+    // What the face tells its user in a box (a stalled input, a lost output) every client finds
+    // in its error queue.
+    parts_.messages.SetShownObserver(
+        [this](const std::string& text) { server_->QueueErrorForAll(kHardwareError, text); });
+    settled_.setSingleShot(true);
+    connect(&settled_, &QTimer::timeout, this, [this] { server_->AfterSweep(); });
 }
 
-RemoteControl::~RemoteControl() = default;
+void RemoteControl::MarkChange(double settleSeconds) {
+    const Clock::time_point inForce =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(std::max(0.0, settleSeconds)));
+    freshFrom_ = std::max(freshFrom_, inForce);
+    if (spectrum_) {
+        // The same in frames of the continuous input: what a running device still holds, then
+        // the change's way through to the input.
+        const double settle =
+            std::max(0.0, std::chrono::duration<double>(freshFrom_ - Clock::now()).count());
+        const double ahead =
+            settle +
+            (parts_.capture.Capturing() ? std::chrono::duration<double>(kInputHeld).count() : 0.0);
+        spectrum_->StartAfter(parts_.capture.continuousInput().written() +
+                              static_cast<uint64_t>(std::ceil(ahead * kFramesPerSecond)));
+        spectrumAwaited_ = true;
+    }
+    // Waiting clients hear of it when the change has come through, sweeps or none.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(freshFrom_ - Clock::now());
+    if (ms.count() > 0) settled_.start(static_cast<int>(ms.count()));
+}
+
+void RemoteControl::CaptureOpened() {
+    // A device just opened holds nothing from before.
+    if (parts_.capture.Capturing()) bufferFrom_ = Clock::now();
+}
+
+RemoteControl::~RemoteControl() {
+    parts_.messages.SetShownObserver(nullptr);
+}
 
 bool RemoteControl::Listen(const QString& address, quint16 port) {
     QHostAddress host;
@@ -109,7 +153,90 @@ void RemoteControl::AfterSweep() {
     server_->AfterSweep();
 }
 
-void RemoteControl::OperationEnded() {
+// The generator as the commands reach it: each change it takes counts as in force only once
+// it can have come through the output and back in at the input.
+class RemoteControl::SequencedGenerator : public GeneratorControl {
+  public:
+    SequencedGenerator(RemoteControl& owner, GeneratorControl& generator)
+        : owner_(owner), generator_(generator) {}
+    const ChannelSettings& channel(size_t c) const override { return generator_.channel(c); }
+    std::optional<std::string> SetChannel(size_t c, const ChannelSettings& settings) override {
+        return Changed(generator_.SetChannel(c, settings));
+    }
+    std::vector<std::string> ListOutputs() override { return generator_.ListOutputs(); }
+    const std::string& device() const override { return generator_.device(); }
+    std::optional<std::string> SetDevice(const std::string& name) override {
+        return Changed(generator_.SetDevice(name));
+    }
+    std::optional<std::string> SetOutput(bool on) override {
+        // Off, what was played is still on its way in.
+        const double latency = generator_.OutputLatencySeconds();
+        std::optional<std::string> wrong = generator_.SetOutput(on);
+        if (!wrong) owner_.MarkChange(std::max(latency, generator_.OutputLatencySeconds()));
+        return wrong;
+    }
+    bool Playing() const override { return generator_.Playing(); }
+    double OutputLatencySeconds() const override { return generator_.OutputLatencySeconds(); }
+
+  private:
+    std::optional<std::string> Changed(std::optional<std::string> wrong) {
+        if (!wrong && generator_.Playing()) owner_.MarkChange(generator_.OutputLatencySeconds());
+        return wrong;
+    }
+    RemoteControl& owner_;
+    GeneratorControl& generator_;
+};
+
+// The spectrum analyser as the commands reach it: new settings are a change like any other.
+class RemoteControl::SequencedSpectrum : public SpectrumControl {
+  public:
+    SequencedSpectrum(RemoteControl& owner, SpectrumControl& spectrum)
+        : owner_(owner), spectrum_(spectrum) {}
+    SpectrumAnalyzer& analyzer() override { return spectrum_.analyzer(); }
+    SpectrumAnalyzer& Current() override { return spectrum_.Current(); }
+    void SetPreferences(const SpectrumPreferences& p) override {
+        spectrum_.SetPreferences(p);
+        owner_.MarkChange(0);
+    }
+    void StartAfter(uint64_t frame) override { spectrum_.StartAfter(frame); }
+
+  private:
+    RemoteControl& owner_;
+    SpectrumControl& spectrum_;
+};
+
+void RemoteControl::SetSpectrum(SpectrumControl* spectrum) {
+    spectrum_ = spectrum;
+    sequencedSpectrum_ = spectrum ? std::make_unique<SequencedSpectrum>(*this, *spectrum) : nullptr;
+}
+
+SpectrumControl* RemoteControl::SpectrumAnalysis() {
+    spectrumInUse_ = spectrum_ != nullptr;
+    return sequencedSpectrum_.get();
+}
+
+void RemoteControl::SetGenerator(GeneratorControl* generator) {
+    generator_ = generator;
+    sequencedGenerator_ =
+        generator ? std::make_unique<SequencedGenerator>(*this, *generator) : nullptr;
+}
+
+GeneratorControl* RemoteControl::Generator() {
+    return sequencedGenerator_.get();
+}
+
+void RemoteControl::BodeChanged() {
+    if (!bode_) return;
+    const BodeAnalyzer& analyzer = bode_->analyzer();
+    if (analyzer.Running()) {
+        bodeSweeping_ = true;
+        return;
+    }
+    // A sweep the client aborted has no message; one the analyzer gave up on says why, as the
+    // window does. A refused run is answered by its own command.
+    if (bodeSweeping_ && analyzer.State() == BodeState::Aborted && !analyzer.Message().empty())
+        server_->QueueErrorForAll(kHardwareError, analyzer.Message());
+    bodeSweeping_ = false;
     server_->AfterSweep();
 }
 
@@ -126,11 +253,23 @@ void RemoteControl::Reset() {
 bool RemoteControl::OperationsPending() {
     // A capture that ended on its own (a stalled device) finishes what waited for it.
     if (bode_ && bode_->analyzer().Running()) return true;
+    // A change on its way to the input (the generator's latency) is not in force yet.
+    if (Clock::now() < freshFrom_) return true;
+    // The spectrum a client reads has a read-out from input after the change; not while the
+    // capture is stopped or the analyser frozen, where it never would.
+    if (spectrumAwaited_ && spectrumInUse_ && parts_.capture.Capturing() &&
+        !spectrum_->analyzer().frozen()) {
+        if (spectrum_->Current().frames() == 0) return true;
+        spectrumAwaited_ = false;
+    }
     return (singleArmed_ || stopPending_ || runAwaited_) && parts_.capture.Capturing();
 }
 
 void RemoteControl::Run() {
+    MarkChange(0);
+    const bool wasCapturing = parts_.capture.Capturing();
     parts_.panel.Click("Label1");  // Start
+    if (!wasCapturing) CaptureOpened();
     singleArmed_ = stopPending_ = false;
     runAwaited_ = parts_.capture.Capturing();
 }
@@ -141,7 +280,12 @@ void RemoteControl::Stop() {
 }
 
 void RemoteControl::Single() {
-    if (!parts_.capture.Capturing()) parts_.panel.Click("Label1");
+    // The buffer taken starts after every earlier command has taken effect.
+    MarkChange(0);
+    if (!parts_.capture.Capturing()) {
+        parts_.panel.Click("Label1");
+        CaptureOpened();
+    }
     singleArmed_ = parts_.capture.Capturing();
     runAwaited_ = false;
 }
@@ -162,6 +306,27 @@ int RemoteControl::CurrentInput() {
 void RemoteControl::SelectInput(int number) {
     // As the chooser does it: the device Start opens next, remembered by what it is.
     ChooseInput(parts_.state, parts_.capture.ListInputs(), number);
+    if (!parts_.capture.Capturing()) return;
+    if (stopPending_) {
+        // The single capture has its buffer: it stops as it would have.
+        Stop();
+        return;
+    }
+    // A running capture goes on from the new input, as Stop and Start on the face would make
+    // it; one that does not open leaves the capture stopped, and its message becomes -240.
+    // Stop's final sweep of the old input must not end an armed single capture.
+    const bool single = singleArmed_;
+    singleArmed_ = false;
+    parts_.panel.Click("Label4");
+    parts_.panel.Click("Label1");
+    if (!parts_.capture.Capturing()) {
+        runAwaited_ = false;
+        return;
+    }
+    CaptureOpened();
+    // *OPC? waits for the new input's first buffer (a single capture takes that one).
+    singleArmed_ = single;
+    runAwaited_ = !single;
 }
 
 const ScopeState& RemoteControl::State() {

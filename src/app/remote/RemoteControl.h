@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,15 +58,17 @@ class RemoteControl : public QObject, public RemoteHost {
     // The network analyzer the :BODE rows drive; *OPC? waits for its sweep.
     void SetBode(BodeControl* bode) { bode_ = bode; }
     BodeControl* Bode() override { return bode_; }
-    // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
-    // waiting clients get their answers.
-    void OperationEnded();
-    // The spectrum analyzer the :SPECtrum rows read.
-    void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
-    SpectrumControl* SpectrumAnalysis() override { return spectrum_; }
-    // The signal generator the :SOURce and :OUTPut rows drive.
-    void SetGenerator(GeneratorControl* generator) { generator_ = generator; }
-    GeneratorControl* Generator() override { return generator_; }
+    // The network analyzer's sweep, state or settings changed: a sweep that ended waking the
+    // waiting clients, one aborted with a reason putting it in every client's error queue.
+    void BodeChanged();
+    // The spectrum analyzer the :SPECtrum rows read. After :RUN, :SINGle or a change, its
+    // read-outs come from input captured after it, and *OPC? waits for the first.
+    void SetSpectrum(SpectrumControl* spectrum);
+    SpectrumControl* SpectrumAnalysis() override;
+    // The signal generator the :SOURce and :OUTPut rows drive. A change counts as in force once
+    // it can have reached the input (*OPC?, :SINGle).
+    void SetGenerator(GeneratorControl* generator);
+    GeneratorControl* Generator() override;
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -91,7 +95,18 @@ class RemoteControl : public QObject, public RemoteHost {
     std::string TakeMessage() override;
 
   private:
+    using Clock = std::chrono::steady_clock;
+    class SequencedGenerator;
+    class SequencedSpectrum;
+    // What a device may hold of its input before handing it over (a sound server's fragment).
+    static constexpr Clock::duration kInputHeld = std::chrono::milliseconds(50);
+
     void AfterSweep();
+    // A change takes effect at the input `settleSeconds` from now: buffers from before do not
+    // count for :SINGle and :RUN, and *OPC? waits until then.
+    void MarkChange(double settleSeconds);
+    // The capture has just opened its device: the buffer it fills is new input.
+    void CaptureOpened();
 
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;
@@ -103,4 +118,12 @@ class RemoteControl : public QObject, public RemoteHost {
     bool singleArmed_ = false;  // stop after the next sweep
     bool stopPending_ = false;  // that sweep came; the Stop follows once it is over
     bool runAwaited_ = false;   // the first sweep after :RUN has not come yet
+    bool bodeSweeping_ = false;  // a network sweep was seen running and has not been seen end
+    std::unique_ptr<SequencedGenerator> sequencedGenerator_;
+    std::unique_ptr<SequencedSpectrum> sequencedSpectrum_;
+    bool spectrumInUse_ = false;      // a client has read the spectrum: *OPC? waits for it too
+    bool spectrumAwaited_ = false;    // no read-out from input after the last change yet
+    Clock::time_point freshFrom_{};   // input captured before this predates the last change
+    Clock::time_point bufferFrom_{};  // the earliest the buffer being filled may start
+    QTimer settled_;                  // wakes the waiting clients when a change is in force
 };

@@ -2,11 +2,13 @@
 
 #include <QPointer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
+#include "app/remote/RemoteConnection.h"
+#include "remote/CrossProtocol.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
 
@@ -17,23 +19,37 @@ constexpr qint64 kReadChunk = 64 * 1024;
 // Chunks read, and bytes of answers made, in one go before the window gets its turn again.
 constexpr int kChunksPerTurn = 8;
 constexpr qint64 kAnswerBytesPerTurn = 512 * 1024;
+
+// Hands each accepted socket over as it is; the connections are ours, not QTcpSocket's.
+class Listener : public QTcpServer {
+  public:
+    Listener(std::function<void(qintptr)> accepted, QObject* parent)
+        : QTcpServer(parent), accepted_(std::move(accepted)) {}
+
+  protected:
+    void incomingConnection(qintptr descriptor) override { accepted_(descriptor); }
+
+  private:
+    std::function<void(qintptr)> accepted_;
+};
 }  // namespace
 
 struct RemoteServer::Client {
-    QTcpSocket* socket = nullptr;
+    RemoteConnection* socket = nullptr;
     std::unique_ptr<ScpiSession> session;
     QTimer* blockTimer = nullptr;
-    qint64 lastActive = 0;
     bool servePosted = false;
+    // Until the first line has come and is no HTTP request, what came is held here, unrun.
+    bool vetted = false;
+    QByteArray head;
+    bool closing = false;  // its input ended and every command ran: the answers are going out
 };
 
 RemoteServer::RemoteServer(RemoteHost& host, CommandRunner runCommand, QObject* parent)
     : QObject(parent),
       host_(host),
       runCommand_(std::move(runCommand)),
-      server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &RemoteServer::OnNewConnection);
-}
+      server_(new Listener([this](qintptr descriptor) { OnNewConnection(descriptor); }, this)) {}
 
 RemoteServer::~RemoteServer() {
     Close();
@@ -65,47 +81,50 @@ QString RemoteServer::errorString() const {
     return server_->errorString();
 }
 
-RemoteServer::Client* RemoteServer::Find(QTcpSocket* socket) {
+RemoteServer::Client* RemoteServer::Find(RemoteConnection* socket) {
     for (auto& c : clients_)
         if (c->socket == socket) return c.get();
     return nullptr;
 }
 
-void RemoteServer::OnNewConnection() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (static_cast<int>(clients_.size()) >= kMaxClients) {
-            auto quietest = std::min_element(
-                clients_.begin(), clients_.end(),
-                [](const auto& a, const auto& b) { return a->lastActive < b->lastActive; });
-            Drop(quietest->get());
-        }
-        auto client = std::make_unique<Client>();
-        client->socket = socket;
-        client->session = std::make_unique<ScpiSession>(host_);
-        client->lastActive = ++activity_;
-        // Unread input stays in the kernel: a flood waits there, not in our memory.
-        socket->setReadBufferSize(kReadChunk);
-        client->blockTimer = new QTimer(socket);
-        client->blockTimer->setSingleShot(true);
-        client->blockTimer->setInterval(kBlockTimeoutMs);
-        Client* c = client.get();
-        clients_.push_back(std::move(client));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (Client* found = Find(socket)) Serve(found);
-        });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            if (Client* found = Find(socket)) PostServe(found);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (Client* found = Find(socket)) Drop(found);
-        });
-        connect(c->blockTimer, &QTimer::timeout, this, [this, socket] {
-            Client* found = Find(socket);
-            if (!found || !found->session->InBlock()) return;
-            found->session->DropUnfinished();
-            Serve(found);
-        });
+void RemoteServer::OnNewConnection(qintptr descriptor) {
+    // Unread input stays in the kernel: a flood waits there, not in our memory.
+    auto* socket = new RemoteConnection(descriptor, kReadChunk, this);
+    if (static_cast<int>(clients_.size()) >= kMaxClients) {
+        // Nobody is pushed out: a quiet client may be waiting for a sweep.
+        const QByteArray refusal = QString(
+                                       "QM-7104 refused the connection: %1 clients are "
+                                       "connected, the most it serves at once\n")
+                                       .arg(kMaxClients)
+                                       .toUtf8();
+        socket->Write(refusal.constData(), refusal.size());
+        connect(socket, &RemoteConnection::closed, socket, &QObject::deleteLater);
+        socket->CloseWhenSent();
+        return;
     }
+    auto client = std::make_unique<Client>();
+    client->socket = socket;
+    client->session = std::make_unique<ScpiSession>(host_);
+    client->blockTimer = new QTimer(socket);
+    client->blockTimer->setSingleShot(true);
+    client->blockTimer->setInterval(kBlockTimeoutMs);
+    Client* c = client.get();
+    clients_.push_back(std::move(client));
+    connect(socket, &RemoteConnection::readyRead, this, [this, socket] {
+        if (Client* found = Find(socket)) Serve(found);
+    });
+    connect(socket, &RemoteConnection::bytesWritten, this, [this, socket] {
+        if (Client* found = Find(socket)) PostServe(found);
+    });
+    connect(socket, &RemoteConnection::closed, this, [this, socket] {
+        if (Client* found = Find(socket)) Drop(found);
+    });
+    connect(c->blockTimer, &QTimer::timeout, this, [this, socket] {
+        Client* found = Find(socket);
+        if (!found || !found->session->InBlock()) return;
+        found->session->DropUnfinished();
+        Serve(found);
+    });
 }
 
 void RemoteServer::Drop(Client* client) {
@@ -114,16 +133,16 @@ void RemoteServer::Drop(Client* client) {
     if (it == clients_.end()) return;
     std::unique_ptr<Client> owned = std::move(*it);
     clients_.erase(it);
-    QTcpSocket* socket = owned->socket;
+    RemoteConnection* socket = owned->socket;
     socket->disconnect(this);
-    socket->abort();
+    socket->Abort();
     socket->deleteLater();
 }
 
 void RemoteServer::PostServe(Client* client) {
     if (client->servePosted) return;
     client->servePosted = true;
-    QPointer<QTcpSocket> socket = client->socket;
+    QPointer<RemoteConnection> socket = client->socket;
     QMetaObject::invokeMethod(
         this,
         [this, socket] {
@@ -136,18 +155,63 @@ void RemoteServer::PostServe(Client* client) {
         Qt::QueuedConnection);
 }
 
+bool RemoteServer::Vet(Client* client) {
+    RemoteConnection* socket = client->socket;
+    const qint64 most = static_cast<qint64>(ScpiFramer::kMaxMessageBytes);
+    while (!client->head.contains('\n') && client->head.size() < most &&
+           socket->BytesAvailable() > 0)
+        client->head += socket->Read(most - client->head.size());
+    const qsizetype newline = client->head.indexOf('\n');
+    if (newline < 0 && client->head.size() < most && !socket->InputEnded()) return false;
+    const QByteArray first = client->head.left(newline < 0 ? client->head.size() : newline);
+    if (LooksLikeHttp(std::string_view(first.constData(), static_cast<size_t>(first.size())))) {
+        // A browser's request, perhaps sent by a web page: nothing of it runs.
+        if (!httpReported_)
+            std::fprintf(stderr,
+                         "qm7104: closed a remote-control connection that spoke HTTP (a web page "
+                         "may have tried to drive the instrument); later ones are closed "
+                         "silently\n");
+        httpReported_ = true;
+        client->closing = true;
+        socket->CloseWhenSent();
+        return false;
+    }
+    client->vetted = true;
+    client->session->Receive(
+        std::string_view(client->head.constData(), static_cast<size_t>(client->head.size())));
+    client->head.clear();
+    return true;
+}
+
 void RemoteServer::Serve(Client* client) {
-    QTcpSocket* socket = client->socket;
+    if (client->closing) return;
+    if (!client->vetted && !Vet(client)) return;
+    RemoteConnection* socket = client->socket;
+    ServeTurns(client);
+    client = Find(socket);
+    if (!client || client->session->Waiting()) return;
+    // The client has said all it will: once every command of it has run, its answers go out
+    // and the connection closes.
+    if (socket->InputEnded() && !client->session->HasWork()) {
+        client->closing = true;
+        socket->CloseWhenSent();
+        return;
+    }
+    // What came while it waited is read now; no new bytes will come to say so.
+    if (socket->BytesAvailable() > 0 && socket->BytesToWrite() < kMaxUnsentBytes) PostServe(client);
+}
+
+void RemoteServer::ServeTurns(Client* client) {
+    RemoteConnection* socket = client->socket;
     ScpiSession& session = *client->session;
     for (int turn = 0; turn < kChunksPerTurn; ++turn) {
-        const qint64 unsent = socket->bytesToWrite();
+        const qint64 unsent = socket->BytesToWrite();
         if (unsent >= kMaxUnsentBytes) return;  // bytesWritten brings it back
         bool read = false;
         // More is read only once what was read has run; the framer bounds a line by itself.
-        if (!session.Waiting() && !session.HasWork() && socket->bytesAvailable() > 0) {
-            const QByteArray bytes = socket->read(kReadChunk);
+        if (!session.Waiting() && !session.HasWork() && socket->BytesAvailable() > 0) {
+            const QByteArray bytes = socket->Read(kReadChunk);
             session.Receive(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-            client->lastActive = ++activity_;
             read = !bytes.isEmpty();
         }
         const qint64 budget = std::min(kMaxUnsentBytes - unsent, kAnswerBytesPerTurn);
@@ -156,7 +220,7 @@ void RemoteServer::Serve(Client* client) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
         runCommand_([&] { session.Run(static_cast<size_t>(budget), until); });
         const std::string out = session.TakeOutput();
-        if (!out.empty()) socket->write(out.data(), static_cast<qint64>(out.size()));
+        if (!out.empty()) socket->Write(out.data(), static_cast<qint64>(out.size()));
         if (session.InBlock())
             client->blockTimer->start();
         else
@@ -167,15 +231,19 @@ void RemoteServer::Serve(Client* client) {
         if (!read) return;
     }
     // More is waiting: the window gets its turn first.
-    if ((session.HasWork() && !session.Waiting()) || socket->bytesAvailable() > 0)
+    if ((session.HasWork() && !session.Waiting()) || socket->BytesAvailable() > 0)
         PostServe(client);
 }
 
 void RemoteServer::AfterSweep() {
-    std::vector<QPointer<QTcpSocket>> sockets;
+    std::vector<QPointer<RemoteConnection>> sockets;
     for (auto& c : clients_)
         if (c->session->Waiting()) sockets.emplace_back(c->socket);
-    for (const QPointer<QTcpSocket>& socket : sockets)
+    for (const QPointer<RemoteConnection>& socket : sockets)
         if (socket)
             if (Client* c = Find(socket)) Serve(c);
+}
+
+void RemoteServer::QueueErrorForAll(int code, const std::string& info) {
+    for (auto& c : clients_) c->session->QueueError(code, info);
 }

@@ -4,18 +4,21 @@
 // non-blocking ones, so a client that reads slowly or says nothing never holds the window or
 // another client: its input is left in the kernel while its unsent answers pile up, and its
 // commands run only when there is room. Every command runs through `runCommand`, which holds
-// the capture back, so commands fall between sweeps.
+// the capture back, so commands fall between sweeps. A client that shuts its sending side gets
+// the answers to every command it sent before the connection closes. Nothing runs before the
+// first line has shown that the client speaks SCPI, not HTTP (a web page posting to the port).
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
+class RemoteConnection;
 class RemoteHost;
 class ScpiSession;
 
@@ -26,7 +29,7 @@ class RemoteServer : public QObject {
 
     // The LXI raw-socket port.
     static constexpr quint16 kDefaultPort = 5025;
-    // Clients at once; a newcomer beyond them pushes out the one quiet the longest.
+    // Clients at once; a newcomer beyond them is told so and closed, and nobody is pushed out.
     static constexpr int kMaxClients = 8;
     // Answers a client may leave unread before its commands wait.
     static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
@@ -48,18 +51,22 @@ class RemoteServer : public QObject {
 
     // After a sweep: clients waiting for an operation (*OPC?, *WAI) go on.
     void AfterSweep();
+    // A failure outside any command (a sweep aborted, a device lost): every client's queue.
+    void QueueErrorForAll(int code, const std::string& info);
 
   private:
     struct Client;
-    void OnNewConnection();
+    void OnNewConnection(qintptr descriptor);
+    bool Vet(Client* client);
     void Serve(Client* client);
+    void ServeTurns(Client* client);
     void PostServe(Client* client);
     void Drop(Client* client);
-    Client* Find(QTcpSocket* socket);
+    Client* Find(RemoteConnection* socket);
 
     RemoteHost& host_;
     CommandRunner runCommand_;
     QTcpServer* server_;
     std::vector<std::unique_ptr<Client>> clients_;
-    qint64 activity_ = 0;  // a counter standing in for time: the last client to act is newest
+    bool httpReported_ = false;  // standard error hears of the first HTTP client only
 };

@@ -73,6 +73,14 @@ uint64_t SystemSoundOutput::Underruns() const {
     return 0;
 }
 
+double SystemSoundOutput::LatencySeconds() const {
+    // The built-in card's path from its output to its input, and the period it moves in.
+    if (builtIn_)
+        return static_cast<double>(BuiltInCard::kLatencyFrames + 2 * BuiltInCard::kPeriodFrames) /
+               44100.0;
+    return SoundOutput::LatencySeconds();
+}
+
 bool SystemSoundOutput::Lost() const {
     if (pulse_) return pulse_->Lost();
     if (portAudio_) return portAudio_->Lost();

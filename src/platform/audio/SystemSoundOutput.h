@@ -23,6 +23,7 @@ class SystemSoundOutput : public SoundOutput {
     void Stop() override;
     uint64_t Underruns() const override;
     bool Lost() const override;
+    double LatencySeconds() const override;
 
   private:
     std::vector<OutputEntry> List();

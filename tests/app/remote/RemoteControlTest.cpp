@@ -5,16 +5,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
+#include "app/instruments/generator/GeneratorHost.h"
 #include "app/instruments/generator/GeneratorWindow.h"
 #include "app/program/InstrumentMenu.h"
 #include "app/instruments/measurements/MeasurementsWindow.h"
@@ -26,6 +34,12 @@
 #include "support/FakeSoundInput.h"
 
 namespace {
+
+// 4096 frames of a 441 Hz sine of 8000 on the left, silence on the right.
+int16_t SineLeft(size_t i) {
+    return static_cast<int16_t>(i % 2 ? 0
+                                      : std::lround(8000 * std::sin(2 * M_PI * (i / 2) / 100.0)));
+}
 
 class RemoteControlTest : public FaceWindowTest {
   protected:
@@ -39,6 +53,7 @@ class RemoteControlTest : public FaceWindowTest {
         QObject::connect(&boxWatch, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++boxesShown;
+                lastBox = box->text();
                 box->accept();
             }
         });
@@ -63,6 +78,7 @@ class RemoteControlTest : public FaceWindowTest {
     QTcpSocket client;
     QTimer boxWatch;
     int boxesShown = 0;
+    QString lastBox;
 };
 
 TEST_F(RemoteControlTest, ARemoteCommandQueuesTheMessageBoxItWouldShow) {
@@ -160,6 +176,112 @@ TEST_F(RemoteControlTest, TheTitleSaysSoWhenNotOnLoopback) {
     EXPECT_FALSE(window->remote().Listening());
 }
 
+// The menu's row names where the instrument listens; an address beyond this machine and a port
+// that cannot be opened are each told in a message box.
+TEST_F(RemoteControlTest, TheMenuAndAMessageSayWhereRemoteControlListens) {
+    QAction* row = window->instruments().menu()->findChild<QAction*>("remoteControl");
+    ASSERT_NE(row, nullptr);
+    const quint16 port = window->remote().server().port();
+    EXPECT_EQ(row->text(), QString("Remote control (SCPI on 127.0.0.1 port %1)").arg(port));
+    EXPECT_EQ(boxesShown, 0);
+
+    ASSERT_TRUE(window->StartRemote("0.0.0.0", 0));
+    const quint16 open = window->remote().server().port();
+    EXPECT_EQ(row->text(),
+              QString("Remote control (SCPI on 0.0.0.0 port %1, open to the network)").arg(open));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxesShown == 1; }, 2000));
+    EXPECT_TRUE(lastBox.contains(QString("0.0.0.0 port %1").arg(open))) << lastBox.toStdString();
+    EXPECT_TRUE(lastBox.contains("anyone who can reach")) << lastBox.toStdString();
+
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    EXPECT_FALSE(window->StartRemote("127.0.0.1", squatter.serverPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxesShown == 2; }, 2000));
+    EXPECT_TRUE(lastBox.contains(QString("port %1").arg(squatter.serverPort())))
+        << lastBox.toStdString();
+    EXPECT_TRUE(lastBox.contains(window->remoteError())) << lastBox.toStdString();
+    EXPECT_FALSE(window->remoteError().isEmpty());
+    EXPECT_EQ(row->text(), "Remote control (off)");
+    EXPECT_FALSE(row->isChecked());
+}
+
+// A new input while the capture runs is what the capture reads from then on, as choosing it and
+// pressing Start would make it; one that does not open stops the capture and says why.
+TEST_F(RemoteControlTest, ANewInputWhileRunningIsWhatTheCaptureReads) {
+    input->devices = {"Fake line in", "Fake microphone"};
+    EXPECT_EQ(Query(":INP:DEV \"Fake line in\";:RUN;:INP:DEV?"), "\"Fake line in\"");
+    ASSERT_TRUE(input->IsOpen());
+    input->calls.clear();
+    Send(":INP:DEV \"Fake microphone\";*OPC?;:INP:DEV?;:ACQ:STAT?");
+    EXPECT_EQ(Answer(300), "");  // *OPC? waits for the new input's first buffer
+    ASSERT_TRUE(input->IsOpen());
+    EXPECT_NE(std::find(input->calls.begin(), input->calls.end(), "open 1"), input->calls.end());
+    ASSERT_TRUE(input->Complete(SineLeft));
+    EXPECT_EQ(Answer(), "1;\"Fake microphone\";RUN");
+    EXPECT_NEAR(Query(":MEAS:FREQ? CHAN1").toDouble(), 441.0, 0.01);
+
+    input->refuseOpen = true;
+    EXPECT_EQ(Query(":INP:DEV \"Fake line in\";:ACQ:STAT?;:SYST:ERR?;*OPC?"),
+              "STOP;-240,\"Hardware error; Wave input device didn't open!\";1");
+    EXPECT_FALSE(input->IsOpen());
+    EXPECT_EQ(boxesShown, 0);
+}
+
+// An input that stops delivering stops the capture with a box on the face, and every client
+// finds the same text in its error queue.
+TEST_F(RemoteControlTest, AStalledInputIsAnErrorForEveryClient) {
+    window->capture().setStallMilliseconds(300);
+    EXPECT_EQ(Query(":RUN;:ACQ:STAT?"), "RUN");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxesShown == 1; }, 3000));
+    EXPECT_EQ(Query(":ACQ:STAT?;:SYST:ERR?;:SYST:ERR?"),
+              "STOP;-240,\"Hardware error; The sound input stopped delivering data. Capture has "
+              "been stopped.\";0,\"No error\"");
+}
+
+// A field of the network analyzer's window with the keyboard focus never overrides what a
+// client set: an unfinished edit is dropped when the value changes remotely, and a value
+// typed out of range is told, not reverted in silence.
+TEST_F(RemoteControlTest, TheNetworkAnalyzersFieldsNeverOverrideRemoteSettings) {
+    EXPECT_EQ(Query(":DISP:WIND:OPEN BODE;:BODE:STAR 20;:SYST:ERR?"), "0,\"No error\"");
+    QWidget* bode = window->instruments().window("BODE");
+    ASSERT_NE(bode, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bode));
+    bode->activateWindow();
+    auto* start = bode->findChild<QLineEdit*>("bodeStart");
+    auto* stop = bode->findChild<QLineEdit*>("bodeStop");
+    auto* status = bode->findChild<QLabel*>("bodeStatus");
+    ASSERT_TRUE(start && stop && status);
+
+    // Focus in the field, nothing typed: the remote value stands when the focus leaves.
+    start->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }, 2000));
+    EXPECT_EQ(Query(":BODE:STAR 100;:BODE:STAR?"), "100");
+    EXPECT_EQ(start->text(), "100");
+    stop->setFocus();
+    EXPECT_EQ(Query(":BODE:STAR?"), "100");
+
+    // An edit under way is dropped for the remote value.
+    start->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }, 2000));
+    start->selectAll();
+    QTest::keyClicks(start, "150");
+    EXPECT_EQ(Query(":BODE:STAR 200;:BODE:STAR?"), "200");
+    EXPECT_EQ(start->text(), "200");
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(Query(":BODE:STAR?"), "200");
+
+    // Typed values that cannot be taken say why and leave the setting.
+    for (const char* typed : {"abc", "0.5", "30000"}) {
+        SCOPED_TRACE(typed);
+        status->clear();
+        start->selectAll();
+        QTest::keyClicks(start, typed);
+        QTest::keyClick(start, Qt::Key_Return);
+        EXPECT_FALSE(status->text().isEmpty());
+        EXPECT_EQ(Query(":BODE:STAR?"), "200");
+    }
+}
+
 TEST_F(RemoteControlTest, ResetSilencesTheGeneratorAndItsWindowShowsIt) {
     EXPECT_EQ(Query(":DISP:WIND:OPEN GEN;:OUTP:DEV \"QM-7104 loopback\";:OUTP ON;:OUTP?"), "1");
     auto* generator = qobject_cast<GeneratorWindow*>(window->instruments().window("GENerator"));
@@ -170,6 +292,94 @@ TEST_F(RemoteControlTest, ResetSilencesTheGeneratorAndItsWindowShowsIt) {
     EXPECT_FALSE(window->generator().Playing());
     EXPECT_FALSE(play->isChecked());
     EXPECT_FALSE(generator->findChild<QLabel*>("lamp")->property("lit").toBool());
+}
+
+// The README's netcat line, and the same with -q 1 (which shuts the sending side too): every
+// answer comes back although the client said all it had to say before the buffer was in.
+TEST_F(RemoteControlTest, NetcatGetsEveryAnswerAfterShuttingItsSendingSide) {
+    if (QStandardPaths::findExecutable("nc").isEmpty()) GTEST_SKIP() << "needs netcat-openbsd";
+    QFile readme(QM_TESTS_DIR "/../README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QString example;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split('\n'))
+        if (line.contains("| nc ")) example = line;
+    ASSERT_FALSE(example.isEmpty()) << "the README has no netcat example";
+    const QString port = QString::number(window->remote().server().port());
+    QString quitAfterASecond = example;
+    quitAfterASecond.replace(QRegularExpression("\\| nc \\S+"), "| nc -q 1");
+    for (QString line : {example, quitAfterASecond}) {
+        SCOPED_TRACE(line.toStdString());
+        line.replace("5025", port);
+        QProcess nc;
+        nc.start("/bin/sh", {"-c", line});
+        ASSERT_TRUE(nc.waitForStarted(3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->IsOpen(); }, 3000));
+        QTest::qWait(100);  // nc has sent its line and shut its side by now
+        ASSERT_TRUE(input->Complete(SineLeft));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nc.state() == QProcess::NotRunning; }, 5000));
+        const QStringList answers = QString::fromUtf8(nc.readAllStandardOutput()).split(';');
+        ASSERT_EQ(answers.size(), 3) << answers.join(';').toStdString();
+        EXPECT_EQ(answers[0], "1");
+        EXPECT_NEAR(answers[1].toDouble(), 16000 / 32768.0, 0.001);
+        EXPECT_EQ(answers[2].trimmed(), "0");
+        Send(":STOP");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !input->IsOpen(); }, 2000));
+    }
+}
+
+// Eight clients at once, one of them waiting for a buffer: a ninth is told why and closed, and
+// the one waiting still gets its answer.
+TEST_F(RemoteControlTest, ANinthClientIsRefusedAndNobodyIsPushedOut) {
+    Send(":SING;*OPC?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->IsOpen(); }, 2000));
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (int i = 0; i < RemoteServer::kMaxClients - 1; ++i) {
+        others.push_back(std::make_unique<QTcpSocket>());
+        others.back()->connectToHost(QHostAddress::LocalHost, window->remote().server().port());
+        others.back()->write("*IDN?\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return others.back()->canReadLine(); }, 3000));
+    }
+    QTcpSocket ninth;
+    QByteArray refusal;
+    QObject::connect(&ninth, &QTcpSocket::readyRead, [&] { refusal += ninth.readAll(); });
+    ninth.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
+    ninth.write("*IDN?\n");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ninth.state() == QTcpSocket::UnconnectedState; }, 5000));
+    refusal += ninth.readAll();
+    EXPECT_TRUE(refusal.contains("refused") && refusal.endsWith("\n")) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains("QM7104,")) << "the ninth client's command ran";
+    EXPECT_EQ(window->remote().server().clientCount(), RemoteServer::kMaxClients);
+    ASSERT_TRUE(input->Complete(SineLeft));
+    EXPECT_EQ(Answer(), "1");
+    for (auto& other : others) EXPECT_EQ(other->state(), QTcpSocket::ConnectedState);
+}
+
+// A web page may post to the port: neither the request's lines nor its body run.
+TEST_F(RemoteControlTest, AnHttpRequestRunsNothingAndIsClosed) {
+    const QByteArray body = ":SOUR1:FREQ 1234;:SOUR1:LEV -3;:OUTP ON\n";
+    const QByteArray requests[] = {
+        "POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body,
+        "Host: 127.0.0.1\r\n" + body,
+        "PUT / HTTP/1.0\r\n\r\n" + body,
+    };
+    const double frequency = window->generator().channel(0).frequency;
+    for (const QByteArray& request : requests) {
+        SCOPED_TRACE(request.left(20).toStdString());
+        QTcpSocket web;
+        QByteArray answer;
+        QObject::connect(&web, &QTcpSocket::readyRead, [&] { answer += web.readAll(); });
+        web.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
+        web.write(request);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return web.state() == QTcpSocket::UnconnectedState; }, 3000));
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(window->generator().channel(0).frequency, frequency);
+        EXPECT_FALSE(window->generator().Playing());
+    }
+    EXPECT_EQ(Query(":OUTP?;:SYST:ERR?"), "0;0,\"No error\"");
+    EXPECT_EQ(boxesShown, 0);
 }
 
 TEST(RemoteArguments, PortsAndAddresses) {

@@ -13,10 +13,10 @@ BodeHost::~BodeHost() {
 }
 
 bool BodeHost::Run(std::string& error) {
-    if (!analyzer_.Run(error)) return false;
-    if (analyzer_.Running()) timer_.start();
-    emit changed();
-    return true;
+    const bool started = analyzer_.Run(error);
+    if (started && analyzer_.Running()) timer_.start();
+    emit changed();  // a refused sweep shows too: no older points stand for it
+    return started;
 }
 
 void BodeHost::Abort() {

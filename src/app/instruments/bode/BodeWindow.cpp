@@ -26,6 +26,13 @@ QString Num(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+// The value a field last showed from the settings; text other than it is the user's edit.
+constexpr const char* kMirrored = "mirrored";
+
+bool Edited(const QLineEdit* e) {
+    return e->text() != e->property(kMirrored).toString();
+}
+
 std::optional<double> ParseBox(const QLineEdit* box) {
     bool ok = false;
     const double v = box->text().trimmed().toDouble(&ok);
@@ -115,7 +122,7 @@ void BodeWindow::Build() {
     runRow->addWidget(status_, 2);
     top->addLayout(runRow);
     connect(run_, &QPushButton::clicked, this, [this] {
-        ApplySettings();
+        if (!ApplySettings()) return;  // the reason is shown; the sweep would not be the one typed
         std::string error;
         if (!host_.Run(error)) Status(QString::fromStdString(error));
     });
@@ -205,39 +212,53 @@ void BodeWindow::Build() {
     resize(980, 660);
 }
 
-void BodeWindow::ApplySettings() {
+bool BodeWindow::ApplySettings() {
     BodeAnalyzer& a = host_.analyzer();
     BodeSettings s = a.settings;
-    const auto start = ParseBox(start_), stop = ParseBox(stop_), points = ParseBox(points_),
-               level = ParseBox(level_), averages = ParseBox(averages_);
-    if (start) s.startHz = *start;
-    if (stop) s.stopHz = *stop;
-    if (points && *points == std::floor(*points) && std::fabs(*points) < 1e6)
-        s.pointsPerDecade = static_cast<int>(*points);
-    if (level) s.levelDbfs = *level;
-    if (averages && *averages == std::floor(*averages) && std::fabs(*averages) < 1e6)
-        s.averages = static_cast<int>(*averages);
+    QString problem;
+    // Only what the user typed is taken: a field merely holding the focus keeps no older value
+    // over one a remote command set.
+    auto typed = [&](QLineEdit* e, bool whole) -> std::optional<double> {
+        if (!Edited(e)) return std::nullopt;
+        const std::optional<double> v = ParseBox(e);
+        if (v && (!whole || (*v == std::floor(*v) && std::fabs(*v) < 1e6))) return v;
+        if (problem.isEmpty())
+            problem = QString("\"%1\" is not %2.")
+                          .arg(e->text().trimmed(), whole ? "a whole number" : "a number");
+        return std::nullopt;
+    };
+    if (const auto v = typed(start_, false)) s.startHz = *v;
+    if (const auto v = typed(stop_, false)) s.stopHz = *v;
+    if (const auto v = typed(points_, true)) s.pointsPerDecade = static_cast<int>(*v);
+    if (const auto v = typed(level_, false)) s.levelDbfs = *v;
+    if (const auto v = typed(averages_, true)) s.averages = static_cast<int>(*v);
     s.mode = mode_->currentIndex() == 1 ? BodeMode::Generator : BodeMode::Reference;
     s.useCalibration = useCal_->isChecked();
-    const std::string problem = CheckBodeSettings(s);
-    if (problem.empty()) {
-        a.settings = s;
-    } else {
-        Status(QString::fromStdString(problem));
-    }
+    if (problem.isEmpty()) problem = QString::fromStdString(CheckBodeSettings(s));
+    if (problem.isEmpty()) a.settings = s;
     if (!a.Running()) {
         bench_.output().device = output_->currentText().toStdString();
         bench_.input().device = input_->currentData().toString().toStdString();
     }
     bench_.WriteConf();
+    // Every field shows the settings in force again, a refused value with the reason beside it.
+    for (QLineEdit* e : {start_, stop_, points_, level_, averages_})
+        e->setText(e->property(kMirrored).toString());
     Mirror();
+    if (!problem.isEmpty()) Status(problem);
+    return problem.isEmpty();
 }
 
 void BodeWindow::Mirror() {
     BodeAnalyzer& a = host_.analyzer();
     const BodeSettings& s = a.settings;
     auto set = [](QLineEdit* e, const QString& t) {
-        if (!e->hasFocus() && e->text() != t) e->setText(t);
+        // An edit under way stays, unless its value changed meanwhile (a remote command): then
+        // the edit is dropped for the value in force.
+        const bool changed = e->property(kMirrored).toString() != t;
+        if (!changed && Edited(e)) return;
+        e->setProperty(kMirrored, t);
+        if (e->text() != t) e->setText(t);
     };
     set(start_, QString::number(s.startHz, 'g', 8));
     set(stop_, QString::number(s.stopHz, 'g', 8));

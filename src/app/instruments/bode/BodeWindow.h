@@ -36,7 +36,8 @@ class BodeWindow : public InstrumentWindow {
   private:
     void Build();
     void Mirror();
-    void ApplySettings();
+    // Takes what the user typed; false (with the reason shown) when a value cannot be taken.
+    bool ApplySettings();
     void UpdateMarkers();
     void ShowCursor(std::optional<double> hz);
     void Status(const QString& text);

@@ -93,6 +93,13 @@ std::optional<std::string> GeneratorHost::SetOutput(bool on) {
     return std::nullopt;
 }
 
+double GeneratorHost::OutputLatencySeconds() const {
+    if (!playing_) return 0;
+    // What the ring may hold rendered with the old settings, then what the device holds.
+    return static_cast<double>(runner_.ring().capacity()) / kGeneratorRate +
+           output_->LatencySeconds();
+}
+
 SoundOutput& GeneratorHost::LendOutput() {
     if (!lent_) {
         resumeAfterLoan_ = playing_;

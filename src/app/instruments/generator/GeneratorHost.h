@@ -49,6 +49,7 @@ class GeneratorHost : public QObject, public GeneratorControl {
     // Starts or stops playing. What is wrong when the device does not open, or is lent.
     std::optional<std::string> SetOutput(bool on) override;
     bool Playing() const override { return playing_; }
+    double OutputLatencySeconds() const override;
 
     // Lends the sound output to another instrument: the generator stops, keeping whether it
     // played, and refuses to play until the output is given back. Settings may still change.

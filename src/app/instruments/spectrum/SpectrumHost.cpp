@@ -1,5 +1,6 @@
 #include "app/instruments/spectrum/SpectrumHost.h"
 
+#include <algorithm>
 #include <string>
 
 SpectrumHost::SpectrumHost(const InputRing& input, const ScopeState& s, ConfStore& conf,
@@ -20,8 +21,10 @@ void SpectrumHost::LoadConfig() {
 bool SpectrumHost::Update() {
     // Frozen, what is shown stays, however long the pause.
     if (!analyzer_.frozen() &&
-        (!sinceUpdate_.isValid() || sinceUpdate_.elapsed() > kPauseMilliseconds))
+        (!sinceUpdate_.isValid() || sinceUpdate_.elapsed() > kPauseMilliseconds)) {
         analyzer_.restartFromRecent();
+        KeepFresh();
+    }
     sinceUpdate_.start();
     analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
     return analyzer_.update();
@@ -37,10 +40,22 @@ void SpectrumHost::SetPreferences(const SpectrumPreferences& p) {
     analyzer_.apply(p);
     // New analysis settings: the next update goes over the last moments again, so a reading
     // follows at once.
-    if (!(analyzer_.settings() == before)) analyzer_.restartFromRecent();
+    if (!(analyzer_.settings() == before)) {
+        analyzer_.restartFromRecent();
+        KeepFresh();
+    }
     const std::string& prefix = prefix_;
     WriteSpectrumPreferences(
         analyzer_.preferences(),
         [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
     emit changed();
+}
+
+void SpectrumHost::StartAfter(uint64_t frame) {
+    freshFrom_ = std::max(freshFrom_, frame);
+    if (!analyzer_.frozen()) analyzer_.restartFrom(freshFrom_);
+}
+
+void SpectrumHost::KeepFresh() {
+    if (analyzer_.nextStart() < freshFrom_) analyzer_.restartFrom(freshFrom_);
 }

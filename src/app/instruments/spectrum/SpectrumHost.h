@@ -37,6 +37,7 @@ class SpectrumHost : public QObject, public SpectrumControl {
     SpectrumAnalyzer& analyzer() override { return analyzer_; }
     SpectrumAnalyzer& Current() override;
     void SetPreferences(const SpectrumPreferences& p) override;
+    void StartAfter(uint64_t frame) override;
 
   signals:
     // The settings changed (from the remote, or the window): show them.
@@ -49,4 +50,7 @@ class SpectrumHost : public QObject, public SpectrumControl {
     FftwRealFft fft_;
     SpectrumAnalyzer analyzer_;
     QElapsedTimer sinceUpdate_;  // invalid until the first update
+    uint64_t freshFrom_ = 0;     // no frame analysed starts before it
+    // A restart over recent input goes back no further than freshFrom_.
+    void KeepFresh();
 };
