@@ -140,6 +140,9 @@ void BodeSweep::Schedule() {
     // From the next frame to be written: silence, the probe, silence, then every point still to
     // measure, each tone continuing the phase of the one before so no step excites the circuit.
     probeFound_ = false;
+    blockDone_ = 0;
+    blockSum_ = 0.0;
+    blockOverload_ = false;
     searchFrom_ = input_.FramesWritten();
     searchHave_ = 0;
     finder_.Reset(probe_.data(), kProbeFrames);
@@ -228,29 +231,46 @@ void BodeSweep::SearchProbe() {
                "output.");
 }
 
+namespace {
+
+bool AllZero(const float* x, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != 0.0f) return false;
+    return true;
+}
+
+}  // namespace
+
 bool BodeSweep::MeasureNext() {
     const Segment& s = segments_[points_.size() - firstScheduled_];
     const size_t blocks = static_cast<size_t>(settings_.averages);
-    const int64_t firstOut = static_cast<int64_t>(s.start + s.settle);
-    const int64_t first = firstOut + latency_;
-    const uint64_t last = static_cast<uint64_t>(first) + s.block * blocks;
-    if (first < 0 || input_.FramesWritten() < last) return false;
-
+    const int64_t first = static_cast<int64_t>(s.start + s.settle) + latency_;
+    if (first < 0) return false;
     const double cps = s.hz / kSampleRate;
-    std::complex<double> sum = 0.0;
-    bool overload = false;
-    for (size_t b = 0; b < blocks; ++b) {
+    // Each block as soon as it is in: a whole point at 1 Hz spans more than the capture holds.
+    for (; blockDone_ < blocks; ++blockDone_) {
+        const size_t b = blockDone_;
         const uint64_t from = static_cast<uint64_t>(first) + b * s.block;
+        if (input_.FramesWritten() < from + s.block) return false;
         if (!input_.Read(from, s.block, left_.data(), right_.data())) {
             Finish(BodeState::Aborted, "The input fell behind the sweep.");
             return false;
         }
+        // A real input is never exactly 0 for a whole block: a device gone away reads so.
+        const bool silent = AllZero(left_.data(), s.block) ||
+                            (settings_.mode == BodeMode::Reference && AllZero(right_.data(), s.block));
+        if (silent) {
+            Finish(BodeState::Aborted,
+                   "The input went silent: check that the input device is still there and "
+                   "connected.");
+            return false;
+        }
         const ToneFit l = FitTone(left_.data(), s.block, cps);
-        overload = overload || l.overload;
+        blockOverload_ = blockOverload_ || l.overload;
         std::complex<double> h = 0.0;
         if (settings_.mode == BodeMode::Reference) {
             const ToneFit r = FitTone(right_.data(), s.block, cps);
-            overload = overload || r.overload;
+            blockOverload_ = blockOverload_ || r.overload;
             if (l.amplitude > 0.0) h = r.phasor / l.phasor;
         } else {
             // What was played at the block's first frame: amplitude · cos(2π · cycles).
@@ -259,14 +279,17 @@ bool BodeSweep::MeasureNext() {
             const double theta = kTwoPi * (cycles - std::floor(cycles));
             h = l.phasor / std::polar(amplitude_, theta);
         }
-        sum += h;
+        blockSum_ += h;
     }
-    const std::complex<double> h = sum / static_cast<double>(blocks);
+    const std::complex<double> h = blockSum_ / static_cast<double>(blocks);
     BodePoint p;
     p.hz = s.hz;
     p.gainDb = PhasorGainDb(h);
     p.phaseDeg = PhasorPhaseDeg(h);
-    p.overload = overload;
+    p.overload = blockOverload_;
+    blockDone_ = 0;
+    blockSum_ = 0.0;
+    blockOverload_ = false;
     if (settings_.mode == BodeMode::Generator && settings_.useCalibration) {
         if (const auto cal = InterpolateResponse(calibration_, s.hz)) {
             p.gainDb -= cal->gainDb;

@@ -183,4 +183,8 @@ class BodeSweep {
     uint64_t underrunsAtSchedule_ = 0;
     int reschedules_ = 0;
     std::vector<float> left_, right_, scratch_;
+    // The point being measured: blocks in so far, their sum and whether one overloaded.
+    size_t blockDone_ = 0;
+    std::complex<double> blockSum_ = 0.0;
+    bool blockOverload_ = false;
 };

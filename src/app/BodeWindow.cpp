@@ -131,7 +131,7 @@ void BodeWindow::Build() {
     cursor_->setMinimumWidth(280);
     halfPowerRef_ = new QLineEdit(this);
     halfPowerRef_->setObjectName("bodeHalfPowerRef");
-    halfPowerRef_->setPlaceholderText("start");
+    halfPowerRef_->setPlaceholderText("max");
     halfPowerRef_->setMaximumWidth(80);
     phaseValue_ = new QLineEdit("-45", this);
     phaseValue_->setObjectName("bodePhaseValue");
@@ -139,7 +139,7 @@ void BodeWindow::Build() {
     markers_ = new QLabel(this);
     markers_->setObjectName("bodeMarkers");
     readRow->addWidget(cursor_);
-    readRow->addWidget(new QLabel("−3.01 dB from (Hz):", this));
+    readRow->addWidget(new QLabel("−3.01 dB re (Hz, empty: max):", this));
     readRow->addWidget(halfPowerRef_);
     readRow->addWidget(new QLabel("Phase crossing (°):", this));
     readRow->addWidget(phaseValue_);
@@ -303,8 +303,9 @@ void BodeWindow::UpdateMarkers() {
     if (const auto hp = FindHalfPower(pts, ref)) {
         for (const auto& f : {hp->lowerHz, hp->upperHz}) {
             if (!f) continue;
-            marks.push_back({*f, "−3.01 dB  " + Num(*f, 1) + " Hz", QColor(240, 90, 200)});
-            text << "−3.01 dB at " + Num(*f, 1) + " Hz";
+            const QString label = QString::fromStdString(HalfPowerLabel(*hp));
+            marks.push_back({*f, label + "  " + Num(*f, 1) + " Hz", QColor(240, 90, 200)});
+            text << label + " at " + Num(*f, 1) + " Hz";
         }
     }
     if (const auto pv = ParseBox(phaseValue_)) {

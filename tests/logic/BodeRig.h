@@ -43,6 +43,8 @@ class BodeRig {
     Circuit left = [](double x) { return x; };
     Circuit right = [](double x) { return x; };
     bool connected = true;
+    // Frames the input stream holds back from its newest, as a capture ring does (0: all).
+    size_t keep = 0;
     std::string outputError, inputError;  // Begin fails with these when set
 
     int outputBegins = 0, outputEnds = 0, inputBegins = 0, inputEnds = 0;
@@ -133,6 +135,7 @@ class BodeRig {
         uint64_t FramesWritten() override { return rig.inputBefore + rig.stream_.size(); }
         bool Read(uint64_t first, size_t count, float* l, float* r) override {
             if (first < rig.inputBefore || first + count > FramesWritten()) return false;
+            if (rig.keep && first + rig.keep < FramesWritten()) return false;
             for (size_t i = 0; i < count; ++i) {
                 const auto& f = rig.stream_[first - rig.inputBefore + i];
                 l[i] = f.first;
