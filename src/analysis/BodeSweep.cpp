@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "analysis/ToneDetector.h"
@@ -100,7 +101,7 @@ std::optional<size_t> FindProbe(const float* x, size_t count, const float* probe
 
 BodeSweep::BodeSweep(BodeOutput& output, BodeInput& input) : output_(output), input_(input) {}
 
-bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
+bool BodeSweep::Start(const BodeSettings& settings, std::string& error, bool calibrating) {
     if (state_ == BodeState::Run) {
         error = "A sweep is running.";
         return false;
@@ -130,6 +131,10 @@ bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
     message_.clear();
     reschedules_ = 0;
     written_ = 0;
+    inputAtBegin_ = input_.FramesWritten();
+    calibrating_ = calibrating;
+    removed_ = {};
+    probeResidual_.reset();
     state_ = BodeState::Run;
     Schedule();
     Advance();
@@ -222,7 +227,25 @@ void BodeSweep::SearchProbe() {
     finder_.Scan(search_.data(), searchHave_);
     if (const auto lag = finder_.Found(search_.data(), searchHave_ >= want ? 0 : kGapFrames / 2)) {
         probeFound_ = true;
-        latency_ = static_cast<int64_t>(searchFrom_ + *lag) - static_cast<int64_t>(probeStart_);
+        const int64_t probed =
+            static_cast<int64_t>(searchFrom_ + *lag) - static_cast<int64_t>(probeStart_);
+        latency_ = probed;
+        const auto timing = output_.ReportedTiming();
+        probeResidual_.reset();
+        if (timing) probeResidual_ = probed - timing->offset;
+        if (settings_.mode == BodeMode::Reference) {
+            removed_ = {};
+        } else if (!timing || calibrating_) {
+            // The input's count when the output began stands in for where its frame 0 went in.
+            removed_ = {DelaySource::Probe, probed - static_cast<int64_t>(inputAtBegin_)};
+        } else if (settings_.useCalibration && !calibration_.empty() && calibrationResidual_) {
+            // Never the probe through the circuit: that would take the circuit's delay out too.
+            latency_ = timing->offset + *calibrationResidual_;
+            removed_ = {DelaySource::Calibrated, timing->latencyFrames + *calibrationResidual_};
+        } else {
+            latency_ = timing->offset;
+            removed_ = {DelaySource::Reported, timing->latencyFrames};
+        }
         return;
     }
     if (searchHave_ >= want)
@@ -340,4 +363,23 @@ void BodeSweep::Finish(BodeState state, std::string message) {
     input_.End();
     state_ = state;
     message_ = std::move(message);
+}
+
+std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed) {
+    using Source = BodeSweep::DelaySource;
+    if (removed.source == Source::None) return {};
+    const int64_t frames = removed.frames;
+    char head[96];
+    std::snprintf(head, sizeof head, "Delay removed: %lld samples (%.2f ms), ",
+                  static_cast<long long>(frames), 1000.0 * static_cast<double>(frames) / 44100.0);
+    switch (removed.source) {
+        case Source::Probe:
+            return head + std::string("found by the probe through the circuit; its own delay is "
+                                      "gone too, so the phase is relative.");
+        case Source::Reported:
+            return head + std::string("as the devices report it; not calibrated, so the phase "
+                                      "is relative.");
+        default:
+            return head + std::string("as the devices report it, plus the calibration's.");
+    }
 }

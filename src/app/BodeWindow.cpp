@@ -161,6 +161,12 @@ void BodeWindow::Build() {
                                                   : "Take a whole sweep through a cable first.");
         Mirror();
     });
+    button("bodeCalibrate", "Calibrate (thru)", [this] {
+        // The devices chosen now are the pair the calibration belongs to.
+        bench_.WriteConf();
+        std::string error;
+        if (!host_.Calibrate(error)) Status(QString::fromStdString(error));
+    });
     calState_ = new QLabel(this);
     calState_->setObjectName("bodeCalState");
     buttons->addWidget(calState_);
@@ -249,7 +255,8 @@ void BodeWindow::Mirror() {
     useCal_->setChecked(s.useCalibration);
     useCal_->setEnabled(s.mode == BodeMode::Generator);
     unwrapped_->setChecked(a.unwrapped);
-    calState_->setText(a.HasCalibration() ? "(calibrated)" : "(no calibration)");
+    calState_->setText(QString(a.HasCalibration() ? "(calibrated)" : "(no calibration)") + "  " +
+                       QString::fromStdString(DescribeRemovedDelay(a.Sweep().Removed())));
 
     const bool running = a.Running();
     run_->setEnabled(!running);

@@ -11,6 +11,7 @@
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
+#include "remote/ScpiCall.h"
 #include "remote/ScpiSession.h"
 #include "storage/DisplayStorage.h"
 
@@ -109,6 +110,10 @@ void RemoteControl::AfterSweep() {
     server_->AfterSweep();
 }
 
+void RemoteControl::InstrumentFault(const std::string& reason) {
+    server_->QueueErrorForAll(kHardwareError, reason);
+}
+
 void RemoteControl::OperationEnded() {
     server_->AfterSweep();
 }
@@ -120,8 +125,18 @@ std::string RemoteControl::Version() {
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
     parts_.panel.ResetToFirstStart();
-    // A known state includes a silent output; its settings stay as the user left them.
-    if (generator_) generator_->SetOutput(false);
+    // A known state: the instruments at their defaults too, the generator silent. What the user
+    // keeps apart from settings (files, the analyzer's calibration) stays.
+    if (generator_) {
+        generator_->SetOutput(false);
+        for (size_t c = 0; c < 2; ++c) generator_->SetChannel(c, ChannelSettings{});
+    }
+    if (bode_) {
+        bode_->Abort();
+        bode_->analyzer().settings = BodeSettings{};
+        bode_->analyzer().unwrapped = false;
+        bode_->SettingsChanged();
+    }
 }
 
 bool RemoteControl::OperationsPending() {

@@ -57,6 +57,9 @@ class RemoteControl : public QObject, public RemoteHost {
     // An operation *OPC? may wait for has ended outside the capture (a network sweep): the
     // waiting clients get their answers.
     void OperationEnded();
+    // An instrument stopped on its own (a device gone): -240 with the reason for every client,
+    // whose next query would otherwise be its only clue.
+    void InstrumentFault(const std::string& reason);
     // The spectrum analyser the :SPECtrum rows read.
     void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override { return spectrum_; }

@@ -179,3 +179,7 @@ void RemoteServer::AfterSweep() {
         if (socket)
             if (Client* c = Find(socket)) Serve(c);
 }
+
+void RemoteServer::QueueErrorForAll(int code, const std::string& info) {
+    for (const auto& client : clients_) client->session->QueueError(code, info);
+}

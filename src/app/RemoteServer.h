@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QTcpServer;
@@ -48,6 +49,8 @@ class RemoteServer : public QObject {
 
     // After a sweep: clients waiting for an operation (*OPC?, *WAI) go on.
     void AfterSweep();
+    // Something failed on its own, between commands (a device gone): every client's queue.
+    void QueueErrorForAll(int code, const std::string& info);
 
   private:
     struct Client;

@@ -140,6 +140,10 @@ Scopeform::Scopeform(std::unique_ptr<SoundInput> input, bool systemInput, QWidge
     });
     remote_->SetSpectrum(spectrum_.get());
     remote_->SetGenerator(generator_.get());
+    // An instrument that stops on its own tells the remote clients why.
+    const auto fault = [this](const QString& why) { remote_->InstrumentFault(why.toStdString()); };
+    connect(generator_.get(), &GeneratorHost::faulted, remote_.get(), fault);
+    connect(&bode_->host(), &BodeHost::faulted, remote_.get(), fault);
     // Key preview: the window hears every key before the focused control does.
     qApp->installEventFilter(this);
 }
