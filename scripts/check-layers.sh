@@ -4,7 +4,7 @@
 #        < panel < remote < app
 # platform/qt, platform/audio and platform/fft implement the interfaces and may include the logic
 # below panel; the subsystems between engine and panel sit side by side and never include each
-# other.
+# other. The app's own folders (app/program, app/face, app/instruments/<name> ...) are all app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

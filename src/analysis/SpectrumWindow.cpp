@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/Names.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -40,29 +42,27 @@ std::complex<double> Dirichlet(size_t n, double mu) {
 
 }  // namespace
 
+std::span<const SpectrumWindowNames> SpectrumWindowTable() {
+    static constexpr SpectrumWindowNames kNames[] = {
+        {SpectrumWindow::BlackmanHarris, "blackman", "BLACkman", "Blackman-Harris", "blackman-harris"},
+        {SpectrumWindow::Hann, "hann", "HANN", "Hann", ""},
+        {SpectrumWindow::FlatTop, "flattop", "FLATtop", "Flat top", "flat-top"},
+        {SpectrumWindow::Rectangular, "rectangular", "RECTangular", "Rectangular", ""},
+    };
+    return kNames;
+}
+
 std::string_view WindowName(SpectrumWindow w) {
-    switch (w) {
-        case SpectrumWindow::Rectangular:
-            return "rectangular";
-        case SpectrumWindow::Hann:
-            return "hann";
-        case SpectrumWindow::BlackmanHarris:
-            return "blackman";
-        case SpectrumWindow::FlatTop:
-            return "flattop";
-    }
+    for (const SpectrumWindowNames& n : SpectrumWindowTable())
+        if (n.window == w) return n.name;
     return "hann";
 }
 
 std::optional<SpectrumWindow> ParseWindowName(std::string_view text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "rectangular" || lower == "rect") return SpectrumWindow::Rectangular;
-    if (lower == "hann") return SpectrumWindow::Hann;
-    if (lower == "blackman" || lower == "blac" || lower == "blackman-harris")
-        return SpectrumWindow::BlackmanHarris;
-    if (lower == "flattop" || lower == "flat" || lower == "flat-top")
-        return SpectrumWindow::FlatTop;
+    for (const SpectrumWindowNames& n : SpectrumWindowTable())
+        if (EqualNoCase(text, n.name) || MnemonicMatches(n.mnemonic, text) ||
+            (!n.alias.empty() && EqualNoCase(text, n.alias)))
+            return n.window;
     return std::nullopt;
 }
 

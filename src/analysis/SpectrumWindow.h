@@ -6,13 +6,26 @@
 #include <complex>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 enum class SpectrumWindow { Rectangular, Hann, BlackmanHarris, FlatTop };
 
+// Every name of a window, a row each in the window chooser's order: the settings, the command
+// line, the remote commands and the chooser all take them from here.
+struct SpectrumWindowNames {
+    SpectrumWindow window;
+    std::string_view name;      // in settings and on command lines: "blackman"
+    std::string_view mnemonic;  // the remote's choice: "BLACkman"
+    std::string_view caption;   // the window chooser's: "Blackman-Harris"
+    std::string_view alias;     // also read: "blackman-harris"; may be empty
+};
+std::span<const SpectrumWindowNames> SpectrumWindowTable();
+
 // The window's name in settings and on command lines: "rectangular", "hann", "blackman", "flattop".
 std::string_view WindowName(SpectrumWindow w);
-// Accepts the names above and their SCPI short forms (RECT, HANN, BLAC, FLAT), any case.
+// Accepts the names above, their SCPI short forms (RECT, HANN, BLAC, FLAT) and the aliases, any
+// case.
 std::optional<SpectrumWindow> ParseWindowName(std::string_view text);
 
 struct WindowShape {

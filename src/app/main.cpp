@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/RemoteControl.h"
-#include "app/Scopeform.h"
+#include "app/remote/RemoteControl.h"
+#include "app/program/Program.h"
 #include "core/TextForms.h"
 
 #ifndef QM_VERSION
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Scopeform window;
+    Program window;
     window.Start();
     // Nothing listens unless asked, here or by the menu's switch left on; a port that is taken
     // leaves the instrument working.

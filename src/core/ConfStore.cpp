@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/Names.h"
 #include "core/TextForms.h"
 
 namespace {
@@ -40,15 +41,6 @@ bool IsUtf8(std::string_view text) {
         i += extra + 1;
     }
     return true;
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -138,9 +130,9 @@ bool ConfStore::GetBool(std::string_view key, bool fallback) const {
     std::optional<std::string> value = Get(key);
     if (!value) return fallback;
     for (std::string_view yes : {"true", "1", "yes", "on"})
-        if (EqualsNoCase(*value, yes)) return true;
+        if (EqualNoCase(*value, yes)) return true;
     for (std::string_view no : {"false", "0", "no", "off"})
-        if (EqualsNoCase(*value, no)) return false;
+        if (EqualNoCase(*value, no)) return false;
     return fallback;
 }
 

@@ -1,11 +1,11 @@
 #include "generator/GeneratorSettings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "core/Names.h"
 #include "generator/BandLimit.h"
 
 namespace {
@@ -18,22 +18,6 @@ constexpr NamedWaveform kNames[] = {
     {Waveform::Sawtooth, "RAMP"},    {Waveform::Pulse, "PULSe"},   {Waveform::Noise, "NOISe"},
     {Waveform::PinkNoise, "PNOise"}, {Waveform::Sweep, "SWEep"},
 };
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The short form of a mnemonic: its upper-case letters.
-std::string_view ShortForm(std::string_view longForm) {
-    size_t n = 0;
-    while (n < longForm.size() && std::isupper(static_cast<unsigned char>(longForm[n]))) ++n;
-    return longForm.substr(0, n);
-}
 
 bool InRange(double v, double lo, double hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
@@ -48,7 +32,7 @@ std::string_view WaveformName(Waveform w) {
 
 std::optional<Waveform> WaveformFromName(std::string_view name) {
     for (const NamedWaveform& n : kNames)
-        if (EqualNoCase(name, n.name) || EqualNoCase(name, ShortForm(n.name))) return n.waveform;
+        if (MnemonicMatches(n.name, name)) return n.waveform;
     return std::nullopt;
 }
 

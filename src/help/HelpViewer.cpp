@@ -5,15 +5,12 @@
 
 namespace {
 
-constexpr std::array<HelpTopic, 8> kTopics = {{
+constexpr std::array<HelpTopic, 5> kTopics = {{
     {" Welcome", "Welcome.rtf"},
     {" Operating the QM-7104", "OpHelp.rtf"},
     {" Soundcard Interfaces", "InterfaceHelp.rtf"},
     {" Data Logging Help", "LogHelp.rtf"},
     {" Measurements and Remote Control", "RemoteHelp.rtf"},
-    {" Spectrum Analyzer", "SpectrumHelp.rtf"},
-    {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"},
-    {" Network Analyzer", "BodeHelp.rtf"},
 }};
 
 // A size below zero (a window made very small) is not applied: the control keeps its size.
@@ -23,13 +20,13 @@ void SetIfNotNegative(int& field, int value) {
 
 }  // namespace
 
-std::span<const HelpTopic> HelpTopics() {
+std::span<const HelpTopic> GeneralHelpTopics() {
     return kTopics;
 }
 
-std::string HelpTopicPath(const std::string& folder, int index) {
-    if (index < 0 || index >= int(kTopics.size())) return {};
-    return (std::filesystem::path(folder) / kTopics[index].fileName).string();
+std::string HelpTopicPath(const std::string& folder, std::span<const HelpTopic> topics, int index) {
+    if (index < 0 || index >= int(topics.size())) return {};
+    return (std::filesystem::path(folder) / topics[size_t(index)].fileName).string();
 }
 
 RtfDocument DamagedTopicDocument(std::string_view fileName, const std::string& damage) {
@@ -45,7 +42,7 @@ RtfDocument DamagedTopicDocument(std::string_view fileName, const std::string& d
 std::string FindHelpFolder(const std::vector<std::string>& candidates) {
     for (const std::string& folder : candidates) {
         std::error_code ec;
-        if (!folder.empty() && std::filesystem::is_regular_file(HelpTopicPath(folder, 0), ec))
+        if (!folder.empty() && std::filesystem::is_regular_file(HelpTopicPath(folder, kTopics, 0), ec))
             return folder;
     }
     return candidates.empty() ? std::string() : candidates.front();

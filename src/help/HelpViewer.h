@@ -1,5 +1,5 @@
 #pragma once
-// The topic viewer's logic: the four topics and where their files are, the two flags that last
+// The topic viewer's logic: the general topics and where their files are, the two flags that last
 // for the whole run, and the layout of the topic list and the text box on creation, resize and
 // "Hide Topics". All sizes are twips. The window mirrors HelpViewerView after every call and
 // loads the files itself. UI thread only.
@@ -18,11 +18,12 @@ struct HelpTopic {
     std::string_view fileName;
 };
 
-// In list order; an entry's index is its position.
-std::span<const HelpTopic> HelpTopics();
+// The topics of the whole program, in list order; the instruments' own topics follow them (the
+// program's instrument registry adds them).
+std::span<const HelpTopic> GeneralHelpTopics();
 
-// The path of a list entry's topic file in the help folder; empty for an index outside the list.
-std::string HelpTopicPath(const std::string& folder, int index);
+// The path of a list entry's topic file in the help folder; empty for an index outside `topics`.
+std::string HelpTopicPath(const std::string& folder, std::span<const HelpTopic> topics, int index);
 
 // What the text box shows in place of a topic whose file is damaged (refused by the reader):
 // one paragraph naming the file and why.

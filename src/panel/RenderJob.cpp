@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analysis/SpectrumReadouts.h"
+#include "core/Names.h"
 #include "core/PanelView.h"
 #include "core/Rounding.h"
 #include "core/ScopeState.h"
@@ -53,13 +54,6 @@ std::optional<int> ParseCount(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || ptr != end || v < 1 || v > kMaxRenderSweeps) return std::nullopt;
     return v;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) return false;
-    return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
-        return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
-    });
 }
 
 // The platform the start-up and the sweep may reach, with nobody behind it.

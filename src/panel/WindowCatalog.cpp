@@ -1,35 +1,9 @@
 #include "panel/WindowCatalog.h"
 
-#include <cctype>
-
-namespace {
-
-char Upper(char c) {
-    return char(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
-
-}  // namespace
-
-bool MnemonicMatches(std::string_view mnemonic, std::string_view given) {
-    if (given.empty()) return false;
-    if (SameIgnoringCase(mnemonic, given)) return true;
-    std::string shortForm;
-    for (char c : mnemonic)
-        if (!std::islower(static_cast<unsigned char>(c))) shortForm += c;
-    return SameIgnoringCase(shortForm, given);
-}
+#include "core/Names.h"
 
 std::string WindowSettingsKey(std::string_view mnemonic) {
-    std::string key;
-    for (char c : mnemonic) key += char(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return LowerCase(mnemonic);
 }
 
 std::string FormatWindowGeometry(const WindowGeometry& g) {

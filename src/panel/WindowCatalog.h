@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Names.h"  // MnemonicMatches: how a caller's name finds a window
+
 class WindowCatalog {
   public:
     virtual ~WindowCatalog() = default;
@@ -22,10 +24,6 @@ class WindowCatalog {
     // Whether the named window is open (false for an unknown name).
     virtual bool IsWindowOpen(std::string_view name) const = 0;
 };
-
-// Whether `given` names `mnemonic`: its short form (the capitals and digits, "MEAS") or its
-// whole long form ("MEASUREMENT"), in any case; nothing in between ("MEASURE" is not it).
-bool MnemonicMatches(std::string_view mnemonic, std::string_view given);
 
 // The key prefix of a window's settings in qm7104.conf: the long form in lower case
 // ("measurement", so its keys read "measurement.geometry").

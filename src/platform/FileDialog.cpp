@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Names.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-}  // namespace
 
 std::string FilterExtension(const std::string& filter) {
     const std::size_t star = filter.find("*.");

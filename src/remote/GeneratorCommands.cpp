@@ -51,14 +51,6 @@ constexpr Waveform kWaveforms[] = {Waveform::Sine,      Waveform::Square, Wavefo
                                    Waveform::Sawtooth,  Waveform::Pulse,  Waveform::Noise,
                                    Waveform::PinkNoise, Waveform::Sweep};
 
-std::string Quoted(const std::string& text) {
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + '"';
-}
 
 }  // namespace
 
@@ -84,10 +76,7 @@ void SourceFunctionQuery(ScpiCall& call) {
     GeneratorControl* g = Generator(call);
     if (!g) return;
     // The short form, as SCPI answers a choice.
-    std::string answer;
-    for (char ch : WaveformName(g->channel(*c).waveform))
-        if (std::isupper(static_cast<unsigned char>(ch))) answer += ch;
-    call.Reply(answer);
+    call.Reply(ShortForm(WaveformName(g->channel(*c).waveform)));
 }
 
 void SourceFrequency(ScpiCall& call) {
@@ -145,7 +134,7 @@ void OutputCatalogQuery(ScpiCall& call) {
     std::string list;
     for (const std::string& name : g->ListOutputs()) {
         if (!list.empty()) list += ',';
-        list += Quoted(name);
+        list += QuotedString(name);
     }
     call.Reply(list.empty() ? "\"\"" : list);
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Names.h"  // MnemonicMatches, EqualNoCase and QuotedString for the commands
+
 class RemoteHost;
 class ScpiSession;
 
@@ -52,9 +54,6 @@ struct ScpiClientSettings {
     bool waveformAscii = false;
 };
 
-// Matches a mnemonic against a pattern in SCPI's way: case-insensitive, and either the short
-// form (the pattern's upper-case letters and digits) or the whole long form, nothing between.
-bool ScpiMnemonicMatches(std::string_view mnemonic, std::string_view pattern);
 
 // A number in SCPI's response form: a plain decimal with a point, as short as gives the value
 // back exactly; 9.91E37 (not a number) for NaN and infinities.

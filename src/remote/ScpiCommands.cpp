@@ -84,12 +84,7 @@ void InputCatalogQuery(ScpiCall& call) {
     std::string list;
     for (const std::string& name : call.host.InputNames()) {
         if (!list.empty()) list += ',';
-        list += '"';
-        for (char c : name) {
-            if (c == '"') list += '"';
-            list += c;
-        }
-        list += '"';
+        list += QuotedString(name);
     }
     call.Reply(list.empty() ? "\"\"" : list);
 }
@@ -197,7 +192,7 @@ void SetWindow(ScpiCall& call, bool open) {
         return;
     }
     for (const std::string& pattern : call.host.WindowNames())
-        if (ScpiMnemonicMatches(p.text, pattern)) {
+        if (MnemonicMatches(pattern, p.text)) {
             if (!call.host.SetWindowOpen(pattern, open))
                 call.Error(kHardwareError,
                            "the window " + pattern + " did not " + (open ? "open" : "close"));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "remote/RemoteHost.h"
@@ -13,10 +14,12 @@ namespace {
 
 constexpr int kChannels = 2;
 
-// In the order of the SCPI names below.
-constexpr std::string_view kWindowNames[] = {"HANN", "BLACkman", "FLATtop", "RECTangular"};
-constexpr SpectrumWindow kWindows[] = {SpectrumWindow::Hann, SpectrumWindow::BlackmanHarris,
-                                       SpectrumWindow::FlatTop, SpectrumWindow::Rectangular};
+// The windows' remote names, in the order of SpectrumWindowTable().
+std::vector<std::string_view> WindowMnemonics() {
+    std::vector<std::string_view> names;
+    for (const SpectrumWindowNames& n : SpectrumWindowTable()) names.push_back(n.mnemonic);
+    return names;
+}
 
 SpectrumControl* Control(ScpiCall& call) {
     SpectrumControl* spectrum = call.host.SpectrumAnalysis();
@@ -88,26 +91,21 @@ void SpectrumSizeQuery(ScpiCall& call) {
 }
 
 void SpectrumWindowCommand(ScpiCall& call) {
-    const std::optional<size_t> choice = call.Choice(0, kWindowNames);
+    const std::optional<size_t> choice = call.Choice(0, WindowMnemonics());
     if (!choice) return;
     SpectrumControl* spectrum = Control(call);
     if (!spectrum) return;
     SpectrumPreferences p = spectrum->analyzer().preferences();
-    p.analysis.window = kWindows[*choice];
+    p.analysis.window = SpectrumWindowTable()[*choice].window;
     spectrum->SetPreferences(p);
 }
 
 void SpectrumWindowQuery(ScpiCall& call) {
     SpectrumControl* spectrum = Control(call);
     if (!spectrum) return;
-    for (size_t i = 0; i < std::size(kWindows); ++i)
-        if (kWindows[i] == spectrum->analyzer().settings().window) {
-            // The short form, as SCPI answers a choice.
-            std::string shortForm;
-            for (char c : kWindowNames[i])
-                if (c >= 'A' && c <= 'Z') shortForm += c;
-            call.Reply(shortForm);
-        }
+    for (const SpectrumWindowNames& n : SpectrumWindowTable())
+        // The short form, as SCPI answers a choice.
+        if (n.window == spectrum->analyzer().settings().window) call.Reply(ShortForm(n.mnemonic));
 }
 
 // A linear average over N frames, a measurement of definite length; 1 is no averaging.

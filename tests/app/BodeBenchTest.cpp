@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BodeBench.h"
-#include "app/GeneratorHost.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/instruments/generator/GeneratorHost.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundOutput.h"
 

@@ -13,8 +13,10 @@
 #include <numbers>
 #include <string>
 
-#include "app/BodeBench.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeBench.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "engine/InputChoice.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "support/FakeAudioSystem.h"
@@ -36,7 +38,7 @@ class BodeBuiltInCardTest : public ::testing::Test {
         hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
         savedServer = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", ("unix:" + config.path() + "/no-server").toUtf8());
-        face = std::make_unique<Scopeform>(
+        face = std::make_unique<Program>(
             std::make_unique<SystemSoundInput>(std::make_unique<FakeAudioSystem>()));
         face->Start();
     }
@@ -80,7 +82,7 @@ class BodeBuiltInCardTest : public ::testing::Test {
     QTemporaryDir config;
     QByteArray savedServer;
     bool hadServer = false;
-    std::unique_ptr<Scopeform> face;
+    std::unique_ptr<Program> face;
 };
 
 TEST_F(BodeBuiltInCardTest, ReadsTheRcTestNetworkAndPutsGeneratorAndCaptureBack) {

@@ -9,8 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/BodeWindow.h"
-#include "app/Scopeform.h"
+#include "app/instruments/bode/BodeWindow.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
@@ -21,8 +22,8 @@ class BodeFaceTest : public ::testing::Test {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
-    std::unique_ptr<Scopeform> Open() {
-        auto face = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+    std::unique_ptr<Program> Open() {
+        auto face = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
         face->Start();
         return face;
     }

@@ -17,7 +17,7 @@
 #include <numbers>
 
 #include "analysis/BodeFile.h"
-#include "app/BodeWindow.h"
+#include "app/instruments/bode/BodeWindow.h"
 #include "support/FakeFileDialog.h"
 #include "support/TempFolder.h"
 

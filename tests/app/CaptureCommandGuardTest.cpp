@@ -11,8 +11,9 @@
 #include <QTimer>
 #include <thread>
 
-#include "app/CaptureHost.h"
-#include "app/Scopeform.h"
+#include "app/program/CaptureHost.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"
@@ -120,12 +121,12 @@ TEST(ScopeformCommandGuard, BufferWaitsWhileACommandsMessageBoxIsOpen) {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     auto owned = std::make_unique<FakeSoundInput>();
     FakeSoundInput* input = owned.get();
-    Scopeform window(std::move(owned));
+    Program window(std::move(owned));
     window.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.face()));
     auto clickAt = [&](std::string_view control) {
         const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+        QTest::mouseClick(window.face().windowHandle(), Qt::LeftButton, {},
                           QPoint(int(r.centerX()), int(r.centerY())));
     };
     clickAt("Label1");  // Start

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CaptureHost.h"
+#include "app/program/CaptureHost.h"
 #include "panel/FrontPanel.h"
 #include "support/FakeMessageBox.h"
 #include "support/RecordingSurface.h"

@@ -1,4 +1,4 @@
-#include "app/CaptureHost.h"
+#include "app/program/CaptureHost.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CaptureHost.h"
+#include "app/program/CaptureHost.h"
 #include "engine/InputChoice.h"
 #include "panel/FrontPanel.h"
 #include "support/FakeMessageBox.h"

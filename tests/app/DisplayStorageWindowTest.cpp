@@ -21,7 +21,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtImage.h"
 #include "support/FaceWindow.h"

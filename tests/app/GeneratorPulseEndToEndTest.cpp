@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GeneratorHost.h"
-#include "app/GeneratorWindow.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/instruments/generator/GeneratorWindow.h"
 #include "support/FakeMessageBox.h"
 #include "support/SignalProbe.h"
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 
-#include "app/GeneratorHost.h"
-#include "app/GeneratorWindow.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/instruments/generator/GeneratorWindow.h"
 #include "remote/ScpiSession.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeRemoteHost.h"

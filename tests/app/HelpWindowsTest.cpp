@@ -25,10 +25,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/GuidePicture.h"
-#include "app/HelpWindow.h"
-#include "app/HelpWindows.h"
-#include "app/Scopeform.h"
+#include "app/help/GuidePicture.h"
+#include "app/help/HelpWindow.h"
+#include "app/help/HelpWindows.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "help/RichText.h"
 #include "panel/FaceLayout.h"
 #include "platform/qt/QtPrinter.h"
@@ -72,7 +73,8 @@ class TopicViewerTest : public ::testing::Test {
     void TearDown() override { delete window.data(); }
 
     HelpWindow* Open(const std::string& folder = kTopics) {
-        window = new HelpWindow(flags, folder, &printer, &clipboard);
+        window = new HelpWindow(flags, folder, HelpTopicList(ProgramInstruments()), &printer,
+                                &clipboard);
         window->SetPrintDialogs(&files, &messages);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
@@ -116,9 +118,19 @@ TEST_F(TopicViewerTest, AFreshRunShowsWelcomeOnWhiteWithNoEntrySelected) {
     Open();
     EXPECT_EQ(window->windowTitle(), " Help");
     QListWidget* list = window->topicList();
-    ASSERT_EQ(list->count(), int(HelpTopics().size()));
+    ASSERT_EQ(list->count(), 8);
     EXPECT_EQ(list->item(0)->text(), " Welcome");
     EXPECT_EQ(list->item(3)->text(), " Data Logging Help");
+    // The instruments' topics follow the general ones, in the registry's order; the
+    // measurements share the remote topic and are not listed twice.
+    EXPECT_EQ(list->item(4)->text(), " Measurements and Remote Control");
+    EXPECT_EQ(list->item(5)->text(), " Spectrum Analyzer");
+    EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
+    EXPECT_EQ(list->item(7)->text(), " Network Analyzer");
+    const std::vector<HelpTopic> topics = HelpTopicList(ProgramInstruments());
+    EXPECT_EQ(HelpTopicPath("/x", topics, 5), "/x/SpectrumHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", topics, 6), "/x/GeneratorHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", topics, 7), "/x/BodeHelp.rtf");
     EXPECT_EQ(list->item(4)->text(), " Measurements and Remote Control");
     EXPECT_EQ(list->item(5)->text(), " Spectrum Analyzer");
     EXPECT_EQ(list->item(6)->text(), " Signal Generator and Built-in Devices");
@@ -348,9 +360,9 @@ class PanelGuideTest : public ::testing::Test {
         auto owned = std::make_unique<FakeSoundInput>();
         input = owned.get();
         input->devices = std::move(devices);
-        face = std::make_unique<Scopeform>(std::move(owned));
+        face = std::make_unique<Program>(std::move(owned));
         face->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&face->face()));
         face->help().setFolder(kTopics);
     }
 
@@ -369,7 +381,7 @@ class PanelGuideTest : public ::testing::Test {
     // Start on the face; the text of the message box it brings up (accepted), empty for none.
     QString StartMessage() {
         message.clear();
-        QTimer::singleShot(0, face.get(), [this] {
+        QTimer::singleShot(0, &face->face(), [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message = box->text();
                 box->accept();
@@ -388,7 +400,7 @@ class PanelGuideTest : public ::testing::Test {
 
     void Click(std::string_view control) {
         const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(face->windowHandle(), Qt::LeftButton, {},
+        QTest::mouseClick(face->face().windowHandle(), Qt::LeftButton, {},
                           QPoint(int(r.centerX()), int(r.centerY())));
     }
 
@@ -404,7 +416,7 @@ class PanelGuideTest : public ::testing::Test {
 
     QTemporaryDir config;
     FakeSoundInput* input = nullptr;
-    std::unique_ptr<Scopeform> face;
+    std::unique_ptr<Program> face;
     QString message;
 };
 
@@ -546,9 +558,9 @@ TEST_F(PanelGuideTest, ExitHidesTheChooserOnlyAndMoreHelpOpensTheViewerEitherWay
 
 TEST_F(PanelGuideTest, TheLoggersHelpButtonOpensTheTopics) {
     const PixelRect save = ToPixels(WindowRect(*FindFaceControl("Label47")));
-    QTest::mouseClick(face->windowHandle(), Qt::RightButton, {},
+    QTest::mouseClick(face->face().windowHandle(), Qt::RightButton, {},
                       QPoint(int(save.centerX()), int(save.centerY())));
-    auto* help = face->findChild<QPushButton*>("Command7");
+    auto* help = face->face().findChild<QPushButton*>("Command7");
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isVisible());
     QTest::mouseClick(help, Qt::LeftButton);

@@ -2,7 +2,7 @@
 // free area (and only there), the shortcuts, opening and closing by name; and an instrument
 // window built on the common base: a top-level window of its own that Escape and its Close
 // button close, whose place and open state are kept for the next start.
-#include "app/InstrumentMenu.h"
+#include "app/program/InstrumentMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/InstrumentWindow.h"
-#include "app/LoggerPanel.h"
-#include "app/Scopeform.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/face/LoggerPanel.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"
 
@@ -39,9 +40,9 @@ class FaceMenuTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        window = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+        window = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
         window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window->face()));
     }
     void TearDown() override {
         window->instruments().menu()->hide();
@@ -53,14 +54,14 @@ class FaceMenuTest : public ::testing::Test {
         for (const FaceControl& c : FaceControls()) {
             if (c.kind != FaceKind::Legend) continue;
             const QPoint p = Middle(c.name);
-            if (!window->childAt(p)) return p;
+            if (!window->face().childAt(p)) return p;
         }
         ADD_FAILURE() << "no free point on the face";
         return {};
     }
 
     QTemporaryDir config;
-    std::unique_ptr<Scopeform> window;
+    std::unique_ptr<Program> window;
 };
 
 TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
@@ -77,7 +78,7 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
     };
     for (const Case& c : cases) {
         menu->hide();
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, c.at);
+        QTest::mouseClick(window->face().windowHandle(), Qt::RightButton, {}, c.at);
         EXPECT_EQ(menu->isVisible(), c.opens) << c.where;
     }
 
@@ -94,7 +95,7 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     InstrumentMenu& m = window->instruments();
     // Typed where the keys go after start-up: the title line, which must not take them.
-    QWidget* title = window->findChild<QWidget*>("Text1");
+    QWidget* title = window->face().findChild<QWidget*>("Text1");
     ASSERT_EQ(QApplication::focusWidget(), title);
     QTest::keyClick(title, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(window->loggerPanel().isVisible());
@@ -121,9 +122,10 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {
     InstrumentMenu& m = window->instruments();
-    EXPECT_EQ(m.WindowNames(),
-              (std::vector<std::string>{"LOGGer", "GUIDe", "SPECtrum", "GENerator", "BODE",
-                                        "MEASurement"}));
+    // The face's own two, then the registry's instruments in its order.
+    std::vector<std::string> names = {"LOGGer", "GUIDe"};
+    for (const InstrumentRow& row : ProgramInstruments()) names.push_back(row.name);
+    EXPECT_EQ(m.WindowNames(), names);
     EXPECT_TRUE(m.OpenWindow("logger"));
     EXPECT_TRUE(window->loggerPanel().isVisible());
     EXPECT_TRUE(m.IsWindowOpen("LOGGER"));
@@ -163,7 +165,7 @@ class InstrumentWindowTest : public ::testing::Test {
     void Make() {
         menu = std::make_unique<InstrumentMenu>(&face, conf);
         menu->setOnWindowClosed([this] { ++closedCalls; });
-        menu->AddInstrument("PROBe", "Probe", QKeySequence("Ctrl+P"), [this] {
+        menu->AddInstrument("PROBe", "probe", "Probe", QKeySequence("Ctrl+P"), [this] {
             ++created;
             return new ProbeWindow;
         });

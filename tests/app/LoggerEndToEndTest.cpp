@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "app/LoggerPanel.h"
+#include "app/face/LoggerPanel.h"
 #include "support/EndToEnd.h"
 
 namespace {

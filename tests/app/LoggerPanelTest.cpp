@@ -1,6 +1,6 @@
 // The data logger's panel in the real main window: opened with the right button on Save or Load,
 // laid out so that every control is whole and on its own, driven by typing and clicks.
-#include "app/LoggerPanel.h"
+#include "app/face/LoggerPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@
 #include <QWindow>
 #include <string>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "logger/LogGraph.h"
 #include "panel/FaceLayout.h"
 #include "support/FaceWindow.h"
@@ -32,7 +33,7 @@ class LoggerPanelTest : public FaceWindowTest {
     void SetUp() override {
         FaceWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        frame = window->findChild<QGroupBox*>("Frame2");
+        frame = window->face().findChild<QGroupBox*>("Frame2");
         ASSERT_NE(frame, nullptr);
     }
 
@@ -77,7 +78,7 @@ TEST_F(LoggerPanelTest, RightButtonOnSaveOrLoadOpensThePanelOverTheFace) {
     EXPECT_EQ(frame->geometry(), QRect(152, 24, 497, 473));
     EXPECT_EQ(frame->title(), "Data Logger Setup");
     // Over the face's other widgets, so that its own controls take the clicks.
-    QWidget* hit = window->childAt(frame->geometry().center());
+    QWidget* hit = window->face().childAt(frame->geometry().center());
     EXPECT_TRUE(hit == frame || frame->isAncestorOf(hit));
 
     Click("Command3");  // Exit

@@ -29,14 +29,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/BodeWindow.h"
-#include "app/GeneratorWindow.h"
-#include "app/InstrumentWindow.h"
-#include "app/LoggerPanel.h"
-#include "app/MeasurementsWindow.h"
-#include "app/PanelGuideWindow.h"
-#include "app/Scopeform.h"
-#include "app/SpectrumAnalyzerWindow.h"
+#include "app/instruments/bode/BodeWindow.h"
+#include "app/instruments/generator/GeneratorWindow.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/face/LoggerPanel.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/help/PanelGuideWindow.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
+#include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
 #include "panel/FaceLayout.h"
 
 namespace {
@@ -87,13 +88,13 @@ class NewcomerWalkthrough : public ::testing::Test {
 
     // The program as main() starts it, on the machine's sound system.
     void StartProgram() {
-        face = std::make_unique<Scopeform>();
+        face = std::make_unique<Program>();
         face->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&face->face()));
     }
 
     void Press(std::string_view control) {
-        QTest::mouseClick(face->windowHandle(), Qt::LeftButton, {}, Middle(control));
+        QTest::mouseClick(face->face().windowHandle(), Qt::LeftButton, {}, Middle(control));
     }
 
     // A point of the face with no control over it: a painted legend.
@@ -101,7 +102,7 @@ class NewcomerWalkthrough : public ::testing::Test {
         for (const FaceControl& c : FaceControls()) {
             if (c.kind != FaceKind::Legend) continue;
             const QPoint p = Middle(c.name);
-            if (!face->childAt(p)) return p;
+            if (!face->face().childAt(p)) return p;
         }
         ADD_FAILURE() << "no free point on the face";
         return {};
@@ -110,7 +111,7 @@ class NewcomerWalkthrough : public ::testing::Test {
     // The right button on the face's free area, then a click on the menu's entry.
     void ChooseFromMenu(const QString& caption) {
         QMenu* menu = face->instruments().menu();
-        QTest::mouseClick(face->windowHandle(), Qt::RightButton, {}, FreePoint());
+        QTest::mouseClick(face->face().windowHandle(), Qt::RightButton, {}, FreePoint());
         ASSERT_TRUE(menu->isVisible()) << "no instrument menu";
         QAction* entry = nullptr;
         for (QAction* a : menu->actions())
@@ -177,7 +178,7 @@ class NewcomerWalkthrough : public ::testing::Test {
     }
 
     QTemporaryDir home;
-    std::unique_ptr<Scopeform> face;
+    std::unique_ptr<Program> face;
 
   private:
     bool hadServer_ = false;
@@ -192,8 +193,9 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
                                   "Signal generator", "Network analyzer", "Measurements"})
         ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(caption));
     InstrumentMenu& menu = face->instruments();
-    for (const char* name : {"LOGGer", "GUIDe", "SPECtrum", "GENerator", "BODE", "MEASurement"})
-        EXPECT_TRUE(menu.IsWindowOpen(name)) << name;
+    for (const char* name : {"LOGGer", "GUIDe"}) EXPECT_TRUE(menu.IsWindowOpen(name)) << name;
+    for (const InstrumentRow& row : face->instrumentRows())
+        EXPECT_TRUE(menu.IsWindowOpen(row.name)) << row.name;
     auto* generator = Window<GeneratorWindow>("GENerator");
     auto* spectrum = Window<SpectrumAnalyzerWindow>("SPECtrum");
     auto* bode = Window<BodeWindow>("BODE");
@@ -219,7 +221,7 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     ASSERT_EQ(face->state().running, 1) << "the loopback's input did not start";
     auto* measuredFrequency = Find<QLabel>(measurements, "measure0_1");
     auto* spectrumLeft = Find<QLabel>(spectrum, "leftReadouts");
-    auto* scopeFrequency = Find<QLabel>(face.get(), "Text15");
+    auto* scopeFrequency = Find<QLabel>(&face->face(), "Text15");
     const auto near1k = [](QLabel* readout, double tolerance) {
         const std::optional<double> hz = Hertz(readout->text());
         return hz && std::fabs(*hz - 1000) <= tolerance;
@@ -275,13 +277,13 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     Press("Label4");  // Stop
     EXPECT_EQ(face->state().running, 0);
     Press("Label44");  // Off
-    EXPECT_FALSE(face->isVisible());
+    EXPECT_FALSE(face->face().isVisible());
     face.reset();
 
     // The second start: the same windows, the same settings, the generator silent.
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    for (const char* name : {"SPECtrum", "GENerator", "BODE", "MEASurement"})
-        EXPECT_TRUE(face->instruments().IsWindowOpen(name)) << name;
+    for (const InstrumentRow& row : face->instrumentRows())
+        EXPECT_TRUE(face->instruments().IsWindowOpen(row.name)) << row.name;
     EXPECT_FALSE(face->generator().Playing());
     generator = Window<GeneratorWindow>("GENerator");
     spectrum = Window<SpectrumAnalyzerWindow>("SPECtrum");

@@ -15,12 +15,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/GeneratorWindow.h"
-#include "app/InstrumentMenu.h"
-#include "app/MeasurementsWindow.h"
-#include "app/RemoteControl.h"
-#include "app/RemoteServer.h"
-#include "app/Scopeform.h"
+#include "app/instruments/generator/GeneratorWindow.h"
+#include "app/program/InstrumentMenu.h"
+#include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/remote/RemoteControl.h"
+#include "app/remote/RemoteServer.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 
 namespace {
@@ -32,7 +33,7 @@ class RemoteControlTest : public ::testing::Test {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         auto owned = std::make_unique<FakeSoundInput>();
         input = owned.get();
-        window = std::make_unique<Scopeform>(std::move(owned));
+        window = std::make_unique<Program>(std::move(owned));
         window->Start();
         ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
         client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
@@ -64,7 +65,7 @@ class RemoteControlTest : public ::testing::Test {
 
     QTemporaryDir config;
     FakeSoundInput* input = nullptr;
-    std::unique_ptr<Scopeform> window;
+    std::unique_ptr<Program> window;
     QTcpSocket client;
     QTimer boxWatch;
     int boxesShown = 0;
@@ -154,13 +155,13 @@ TEST_F(RemoteControlTest, TheMenuSwitchIsRemembered) {
 }
 
 TEST_F(RemoteControlTest, TheTitleSaysSoWhenNotOnLoopback) {
-    EXPECT_EQ(window->windowTitle(), "QM-7104");
+    EXPECT_EQ(window->face().windowTitle(), "QM-7104");
     ASSERT_TRUE(window->StartRemote("0.0.0.0", 0));
     const quint16 port = window->remote().server().port();
-    EXPECT_EQ(window->windowTitle(),
+    EXPECT_EQ(window->face().windowTitle(),
               QString("QM-7104 (remote control on 0.0.0.0 port %1)").arg(port));
     ASSERT_TRUE(window->StartRemote("127.0.0.1", 0));
-    EXPECT_EQ(window->windowTitle(), "QM-7104");
+    EXPECT_EQ(window->face().windowTitle(), "QM-7104");
     window->StopRemote();
     EXPECT_FALSE(window->remote().Listening());
 }

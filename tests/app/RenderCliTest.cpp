@@ -21,7 +21,8 @@
 #include <set>
 #include <string>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "platform/sound/SoundFile.h"
 #include "support/FakeSoundInput.h"
@@ -115,11 +116,11 @@ TEST_F(RenderCliTest, SineFileGivesTheWindowsReadoutsAndAGreenTrace) {
     qputenv("XDG_CONFIG_HOME", windowConfig.path().toUtf8());
     auto owned = std::make_unique<FakeSoundInput>();
     FakeSoundInput* input = owned.get();
-    Scopeform window(std::move(owned));
+    Program window(std::move(owned));
     window.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.face()));
     const PixelRect start = ToPixels(WindowRect(*FindFaceControl("Label1")));
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+    QTest::mouseClick(window.face().windowHandle(), Qt::LeftButton, {},
                       QPoint(int(start.centerX()), int(start.centerY())));
     ASSERT_TRUE(input->IsOpen());
     const SoundFileFrames frames = ReadSoundFile(wav.toStdString(), 0, 8192);

@@ -1,7 +1,8 @@
 // The main window driven as a user drives it: clicks at the middle of each painted button through
 // the window's own hit test, the pointer over the screen, keys, the title strip. Checks what the
 // widgets show and whether a sweep ran; the commands' arithmetic is the front panel's own tests'.
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,9 @@ class ScopeformTest : public ::testing::Test {
     void Open() {
         auto owned = std::make_unique<FakeSoundInput>();
         input = owned.get();
-        window = std::make_unique<Scopeform>(std::move(owned));
+        window = std::make_unique<Program>(std::move(owned));
         window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->face()));
     }
 
     static QPoint Middle(std::string_view control) {
@@ -73,22 +74,22 @@ class ScopeformTest : public ::testing::Test {
 
     // A click where the user would click: the window finds the control under the pointer.
     void ClickAt(std::string_view control, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(window->windowHandle(), button, {}, Middle(control));
+        QTest::mouseClick(window->face().windowHandle(), button, {}, Middle(control));
     }
 
     template <typename W = QWidget>
     W* Widget(const char* name) {
-        W* w = window->findChild<W*>(name);
+        W* w = window->face().findChild<W*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
     QString Text(const char* name) {
-        if (auto* label = window->findChild<QLabel*>(name)) return label->text();
-        if (auto* entry = window->findChild<QLineEdit*>(name)) return entry->text();
+        if (auto* label = window->face().findChild<QLabel*>(name)) return label->text();
+        if (auto* entry = window->face().findChild<QLineEdit*>(name)) return entry->text();
         ADD_FAILURE() << "no caption or box " << name;
         return {};
     }
-    bool Shown(const char* name) { return Widget(name)->isVisibleTo(window.get()); }
+    bool Shown(const char* name) { return Widget(name)->isVisibleTo(&window->face()); }
     Color LampColor(const char* name) {
         const QColor c = Widget(name)->property("color").value<QColor>();
         return Color(c.red()) | Color(c.green()) << 8 | Color(c.blue()) << 16;
@@ -100,7 +101,7 @@ class ScopeformTest : public ::testing::Test {
     bool Swept() { return Text("Label8") != kNoSweep; }
 
     QTemporaryDir config;
-    std::unique_ptr<Scopeform> window;
+    std::unique_ptr<Program> window;
     FakeSoundInput* input = nullptr;
 };
 
@@ -196,7 +197,7 @@ const ClickCase kClickCases[] = {
     {"Label59", Qt::LeftButton, true,
      [](ScopeformTest& t) { EXPECT_EQ(t.window->state().vPosLeft, -500); }},
     {"Label70", Qt::LeftButton, false,
-     [](ScopeformTest& t) { EXPECT_TRUE(t.window->isMinimized()); }},
+     [](ScopeformTest& t) { EXPECT_TRUE(t.window->face().isMinimized()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, ScopeformClickTest, ::testing::ValuesIn(kClickCases),
@@ -224,7 +225,7 @@ TEST_F(ScopeformTest, EveryPaintedButtonsMiddleReachesItsOwnClickArea) {
     for (const FaceControl& c : FaceControls()) {
         if (!IsClickArea(c)) continue;
         ++areas;
-        const QWidget* hit = window->childAt(Middle(c.name));
+        const QWidget* hit = window->face().childAt(Middle(c.name));
         ASSERT_NE(hit, nullptr) << c.name;
         EXPECT_EQ(hit->objectName().toStdString(), c.name);
     }
@@ -311,7 +312,7 @@ TEST_F(ScopeformTest, FunctionKeysMoveTheTracesAndEveryKeyStillReachesTheTitle) 
 
 TEST_F(ScopeformTest, ThresholdDragAtTheTopOfTheScreen) {
     Open();
-    QWindow* w = window->windowHandle();
+    QWindow* w = window->face().windowHandle();
     const QPoint top = Widget("Picture1")->geometry().topLeft() + QPoint(200, 0);
     QTest::mousePress(w, Qt::LeftButton, {}, top + QPoint(0, 100));
     QTest::mouseMove(w, top);
@@ -330,7 +331,7 @@ TEST_F(ScopeformTest, CursorDragWithEachButton) {
     Open();
     ClickAt("Label40");
     ASSERT_EQ(window->state().cursorsOn, 1);
-    QWindow* w = window->windowHandle();
+    QWindow* w = window->face().windowHandle();
     const QPoint screen = Widget("Picture1")->geometry().topLeft();
     // 100 pixels across are 2000 screen units; 150 pixels 3000.
     QTest::mousePress(w, Qt::LeftButton, {}, screen + QPoint(40, 100));
@@ -351,15 +352,15 @@ TEST_F(ScopeformTest, CursorDragWithEachButton) {
 
 TEST_F(ScopeformTest, TitleStripDragsTheWindow) {
     Open();
-    QWindow* w = window->windowHandle();
-    const QPoint before = window->pos();
+    QWindow* w = window->face().windowHandle();
+    const QPoint before = window->face().pos();
     const QPoint grip = Middle("Label74");
     QTest::mousePress(w, Qt::LeftButton, {}, grip);
     QTest::mouseMove(w, grip + QPoint(30, 12));
-    EXPECT_EQ(window->pos(), before + QPoint(30, 12));
+    EXPECT_EQ(window->face().pos(), before + QPoint(30, 12));
     // The window has moved under the pointer: the press point is under it again.
     QTest::mouseRelease(w, Qt::LeftButton, {}, grip);
-    EXPECT_EQ(window->pos(), before + QPoint(30, 12));
+    EXPECT_EQ(window->face().pos(), before + QPoint(30, 12));
 }
 
 TEST_F(ScopeformTest, StartAndStopThroughTheFaceAndTheSweepsBetween) {
@@ -382,7 +383,7 @@ TEST_F(ScopeformTest, StartAndStopThroughTheFaceAndTheSweepsBetween) {
     });
     ClickAt("Label44");
     EXPECT_EQ(shown, "Press STOP before exiting.");
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->face().isVisible());
     EXPECT_TRUE(input->IsOpen());
     EXPECT_FALSE(QFile::exists(config.filePath("qm7104/tamrikinit")));
 
@@ -395,7 +396,7 @@ TEST_F(ScopeformTest, OffWhenStoppedWritesTheSettingsAndClosesTheWindow) {
     Open();
     ClickAt("Label13");  // zoom 5 -> 10, to be found in the file
     ClickAt("Label44");
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->face().isVisible());
     QFile file(config.filePath("qm7104/tamrikinit"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readLine().startsWith("10\r\n"));
@@ -404,7 +405,7 @@ TEST_F(ScopeformTest, OffWhenStoppedWritesTheSettingsAndClosesTheWindow) {
 TEST_F(ScopeformTest, ClosingTheFaceFromOutsideSavesTheConfToo) {
     Open();
     window->state().conf.SetString("spectrum.size", "2048");
-    window->close();  // the window system's close, not Off
+    window->face().close();  // the window system's close, not Off
     QFile conf(config.filePath("qm7104/qm7104.conf"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_EQ(conf.readAll().toStdString(), "spectrum.size = 2048\n");

@@ -13,9 +13,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/HelpWindows.h"
-#include "app/LoggerPanel.h"
-#include "app/Scopeform.h"
+#include "app/help/HelpWindows.h"
+#include "app/face/LoggerPanel.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "support/FakeSoundInput.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -41,19 +42,19 @@ class SecondaryWindowsTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        window = std::make_unique<Scopeform>(std::make_unique<FakeSoundInput>());
+        window = std::make_unique<Program>(std::make_unique<FakeSoundInput>());
         window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        title = window->findChild<QLineEdit*>("Text1");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window->face()));
+        title = window->face().findChild<QLineEdit*>("Text1");
         ASSERT_NE(title, nullptr);
     }
     void TearDown() override { window.reset(); }
 
     // The keys are the face's and typing would not replace the title.
     void ExpectFaceHasTheKeys(const char* after) {
-        EXPECT_TRUE(window->isActiveWindow()) << after;
+        EXPECT_TRUE(window->face().isActiveWindow()) << after;
         QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus == window.get() || (focus && window->isAncestorOf(focus)))
+        EXPECT_TRUE(focus == &window->face() || (focus && window->face().isAncestorOf(focus)))
             << after << ": the focus is on "
             << (focus ? focus->objectName().toStdString() : "nothing");
         EXPECT_FALSE(title->hasSelectedText())
@@ -61,7 +62,7 @@ class SecondaryWindowsTest : public ::testing::Test {
     }
 
     QTemporaryDir config;
-    std::unique_ptr<Scopeform> window;
+    std::unique_ptr<Program> window;
     QLineEdit* title = nullptr;
 };
 
@@ -105,7 +106,7 @@ TEST_F(SecondaryWindowsTest, HelpWindowsCloseByEscapeOrTheirCloseEntryAndTheFace
         Settle();
         EXPECT_EQ(help.topics(), nullptr) << c.what;
         EXPECT_EQ(help.guide(), nullptr) << c.what;
-        EXPECT_TRUE(window->isVisible()) << c.what;
+        EXPECT_TRUE(window->face().isVisible()) << c.what;
         ExpectFaceHasTheKeys(c.what);
     }
 }
@@ -140,9 +141,9 @@ TEST_F(SecondaryWindowsTest, ClosingTheFaceFromOutsideStopsTheCaptureAndSavesAsO
     const QString settings = config.filePath("qm7104/tamrikinit");
     ASSERT_FALSE(QFile::exists(settings));
 
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->face().close());
     EXPECT_EQ(window->state().running, 0);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->face().isVisible());
     EXPECT_TRUE(QFile::exists(settings)) << "the settings were not saved";
     EXPECT_TRUE(QFile::exists(config.filePath("qm7104/qm7104.conf")));
 }

@@ -21,8 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Scopeform.h"
-#include "app/SpectrumAnalyzerWindow.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
+#include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
 #include "support/FakeFileDialog.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"
@@ -48,7 +49,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
 
     // The program's analyser, made with the settings the conf file holds by then.
     SpectrumHost& Host() {
-        if (!host) host = std::make_unique<SpectrumHost>(ring, *s, conf);
+        if (!host) host = std::make_unique<SpectrumHost>(ring, *s, conf, "spectrum");
         return *host;
     }
 
@@ -286,7 +287,7 @@ TEST_F(SpectrumAnalyzerWindowTest, DrawingOnlyWhatChangedShowsWhatDrawingItWhole
 TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    Scopeform face(std::make_unique<FakeSoundInput>());
+    Program face(std::make_unique<FakeSoundInput>());
     face.Start();
     EXPECT_TRUE(face.instruments().OpenWindow("SPEC"));
     ASSERT_TRUE(face.instruments().IsWindowOpen("SPECtrum"));

@@ -1,6 +1,7 @@
 // The help windows' logic: the viewer's layout and flags, the topic files, the guide's captions
 // and the input chooser's selection.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -100,24 +101,18 @@ TEST(HelpViewer, BackgroundMenuAlternatesAndCreationShowsWhite) {
 }
 
 TEST(HelpTopics, ListAndFiles) {
-    const auto topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 8u);
+    // The instruments' topics follow these; the app tests check the whole list.
+    const auto topics = GeneralHelpTopics();
+    ASSERT_EQ(topics.size(), 5u);
     EXPECT_EQ(topics[0].listText, " Welcome");
     EXPECT_EQ(topics[1].listText, " Operating the QM-7104");
     EXPECT_EQ(topics[2].listText, " Soundcard Interfaces");
     EXPECT_EQ(topics[3].listText, " Data Logging Help");
-    EXPECT_EQ(HelpTopicPath("/x", 3), "/x/LogHelp.rtf");
-    // The instruments' topics follow the four of the scope.
+    EXPECT_EQ(HelpTopicPath("/x", topics, 3), "/x/LogHelp.rtf");
     EXPECT_EQ(topics[4].listText, " Measurements and Remote Control");
-    EXPECT_EQ(HelpTopicPath("/x", 4), "/x/RemoteHelp.rtf");
-    EXPECT_EQ(topics[5].listText, " Spectrum Analyzer");
-    EXPECT_EQ(HelpTopicPath("/x", 5), "/x/SpectrumHelp.rtf");
-    EXPECT_EQ(topics[6].listText, " Signal Generator and Built-in Devices");
-    EXPECT_EQ(HelpTopicPath("/x", 6), "/x/GeneratorHelp.rtf");
-    EXPECT_EQ(topics[7].listText, " Network Analyzer");
-    EXPECT_EQ(HelpTopicPath("/x", 7), "/x/BodeHelp.rtf");
-    EXPECT_EQ(HelpTopicPath("/x", 8), "");
-    EXPECT_EQ(HelpTopicPath("/x", -1), "");
+    EXPECT_EQ(HelpTopicPath("/x", topics, 4), "/x/RemoteHelp.rtf");
+    EXPECT_EQ(HelpTopicPath("/x", topics, 5), "");
+    EXPECT_EQ(HelpTopicPath("/x", topics, -1), "");
 
     // The first folder that holds the topics wins; with none, the first is used.
     TempFolder empty, full;
@@ -134,15 +129,21 @@ TEST(HelpTopics, ListAndFiles) {
 
 TEST(HelpTopics, TheShippedTopicsRead) {
     const std::string folder = std::string(QM_TEST_DATA_DIR) + "/../../help";
-    for (int i = 0; i < int(HelpTopics().size()); ++i) {
-        const std::optional<RtfDocument> doc = ReadRtfFile(HelpTopicPath(folder, i));
-        ASSERT_TRUE(doc.has_value()) << i;
-        EXPECT_GT(PlainText(*doc).size(), 1000u) << i;
+    // Every topic the help folder holds: the general ones and each instrument's.
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rtf") continue;
+        const std::optional<RtfDocument> doc = ReadRtfFile(entry.path().string());
+        ASSERT_TRUE(doc.has_value()) << entry.path();
+        EXPECT_GT(PlainText(*doc).size(), 1000u) << entry.path();
+        ++read;
     }
+    EXPECT_GE(read, 8);
+    const auto topics = GeneralHelpTopics();
     // The test signal is named as the input list names it.
-    const std::string interfaces = PlainText(*ReadRtfFile(HelpTopicPath(folder, 2)));
+    const std::string interfaces = PlainText(*ReadRtfFile(HelpTopicPath(folder, topics, 2)));
     EXPECT_NE(interfaces.find("QM-7104 test signal"), std::string::npos);
-    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, 4)));
+    const std::string remote = PlainText(*ReadRtfFile(HelpTopicPath(folder, topics, 4)));
     for (const char* named : {"--remote", ":MEASure:FREQuency?", "0 dBFS", "----", "OVL"})
         EXPECT_NE(remote.find(named), std::string::npos) << named;
 }

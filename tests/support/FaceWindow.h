@@ -11,7 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/Scopeform.h"
+#include "app/face/Scopeform.h"
+#include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"
 
@@ -22,19 +23,19 @@ class FaceWindowTest : public ::testing::Test {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         auto owned = std::make_unique<FakeSoundInput>();
         input = owned.get();
-        window = std::make_unique<Scopeform>(std::move(owned));
+        window = std::make_unique<Program>(std::move(owned));
         window->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->face()));
     }
     void TearDown() override { window.reset(); }
 
     void PressAt(std::string_view control, Qt::MouseButton button = Qt::LeftButton) {
         const PixelRect r = ToPixels(WindowRect(*FindFaceControl(control)));
-        QTest::mouseClick(window->windowHandle(), button, {},
+        QTest::mouseClick(window->face().windowHandle(), button, {},
                           QPoint(int(r.centerX()), int(r.centerY())));
     }
 
     QTemporaryDir config;
     FakeSoundInput* input = nullptr;
-    std::unique_ptr<Scopeform> window;
+    std::unique_ptr<Program> window;
 };

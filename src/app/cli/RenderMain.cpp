@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/SpectrumReadouts.h"
-#include "app/SpectrumPlot.h"
+#include "app/instruments/spectrum/SpectrumPlot.h"
 #include "panel/RenderJob.h"
 #include "platform/Files.h"
 #include "platform/fft/FftwRealFft.h"

@@ -1,0 +1,144 @@
+#pragma once
+// The network analyzer wired to the program: its output plays on the generator's sound output,
+// borrowed for each sweep (one device never has two players), on the device chosen in its
+// window; its input reads the capture's continuous stream, switching the capture to the input
+// chosen in its window and starting it when it is not running, and putting both back as they
+// were afterwards. Owns the BodeHost. UI thread only.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/BodeSweep.h"
+#include "app/instruments/bode/BodeHost.h"
+#include "engine/InputChoice.h"
+#include "platform/OutputRing.h"
+#include "platform/SoundOutput.h"
+
+class GeneratorHost;
+
+// The generator's output as the analyzer plays on it: lent for a sweep, given back after.
+class BorrowedGeneratorOutput : public SoundOutput {
+  public:
+    // A sound server's buffer ahead of the sweep: long, as nothing changes mid-way, so that a
+    // busy machine does not leave it dry (each gap costs a point and a new probe).
+    static constexpr int kBufferMs = 250;
+
+    // `complain` hears why the generator did not play again once the output was given back.
+    BorrowedGeneratorOutput(GeneratorHost& generator,
+                            std::function<void(const std::string&)> complain = {})
+        : generator_(generator), complain_(std::move(complain)) {}
+    ~BorrowedGeneratorOutput() override { Stop(); }
+    std::vector<std::string> ListOutputs() override;
+    bool Play(const std::string& device, OutputRing& ring) override;
+    void Stop() override;
+    uint64_t Underruns() const override;
+    bool Lost() const override;
+
+  private:
+    GeneratorHost& generator_;
+    std::function<void(const std::string&)> complain_;
+    SoundOutput* lent_ = nullptr;  // while a sweep plays
+};
+
+// The output side: a ring of its own that the sweep tops up to a lead, played on one device.
+class BodeSoundOutput : public BodeOutput {
+  public:
+    // Frames kept ahead of the device: about 0.19 s, so a busy UI thread never lets it run dry.
+    static constexpr size_t kLeadFrames = 8192;
+
+    explicit BodeSoundOutput(SoundOutput& output) : output_(output) {}
+    // The device Begin opens (empty: the system's default).
+    std::string device;
+
+    bool Begin(std::string& error) override;
+    void End() override;
+    size_t Writable() override;
+    void Write(const float* interleaved, size_t frames) override;
+    uint64_t Underruns() override;
+    bool Lost() override { return playing_ && output_.Lost(); }
+
+  private:
+    SoundOutput& output_;
+    OutputRing ring_{32768};
+    bool playing_ = false;
+    uint64_t underrunsAtBegin_ = 0;
+};
+
+// The input side: the capture's continuous stream of 16-bit stereo frames.
+class BodeStreamInput : public BodeInput {
+  public:
+    struct Stream {
+        std::function<uint64_t()> written;
+        // Interleaved stereo 16-bit values of frames [from, from + frames); false when not held.
+        std::function<bool(uint64_t from, size_t frames, int16_t* dest)> read;
+    };
+    // What the capture opens next: put back exactly after the sweep.
+    struct Choice {
+        int32_t deviceId = -1;
+        std::string remembered;
+    };
+    struct Capture {
+        std::function<bool()> running;
+        std::function<void()> start, stop;
+        // The inputs listed afresh (for the window's chooser and to find the chosen one); the
+        // key of the input the capture opens now in that listing ("" when it is not there); its
+        // choice saved and put back; and choosing the listing's entry `index`. Without them the
+        // analyzer reads whatever input the capture has.
+        std::function<InputListing()> list;
+        std::function<std::string(const InputListing&)> currentKey;
+        std::function<Choice()> save;
+        std::function<void(const Choice&)> restore;
+        std::function<void(const InputListing&, size_t index)> choose;
+    };
+    BodeStreamInput(Stream stream, Capture capture);
+
+    // The input Begin switches the capture to, by its key in the listing; empty: the capture's own.
+    std::string device;
+    // The inputs the window offers (names and keys); empty when the capture cannot switch.
+    InputListing ListInputs();
+
+    bool Begin(std::string& error) override;
+    void End() override;
+    uint64_t FramesWritten() override;
+    bool Read(uint64_t first, size_t count, float* left, float* right) override;
+    bool Lost() override { return begun_ && !capture_.running(); }
+
+  private:
+    Stream stream_;
+    Capture capture_;
+    std::vector<int16_t> scratch_;
+    bool begun_ = false;
+    bool startedCapture_ = false;
+    // Begin switched the input: End stops, puts this back, and starts again if it ran.
+    bool switched_ = false;
+    bool wasRunning_ = false;
+    Choice saved_;
+};
+
+class BodeBench {
+  public:
+    BodeBench(std::unique_ptr<SoundOutput> output, BodeStreamInput::Stream stream,
+              BodeStreamInput::Capture capture, const BodeConf& conf);
+    ~BodeBench();
+
+    BodeHost& host() { return *host_; }
+    BodeSoundOutput& output() { return out_; }
+    BodeStreamInput& input() { return in_; }
+    std::vector<std::string> OutputNames() { return sound_->ListOutputs(); }
+    // Settings to and from the second settings file (bode.<key>, the devices too).
+    void ReadConf();
+    void WriteConf();
+    // The key of the output and input chosen, which a calibration belongs to.
+    std::string DevicePair() const;
+
+  private:
+    std::unique_ptr<SoundOutput> sound_;
+    BodeSoundOutput out_;
+    BodeStreamInput in_;
+    BodeConf conf_;
+    std::unique_ptr<BodeHost> host_;
+};

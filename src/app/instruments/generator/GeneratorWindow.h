@@ -1,0 +1,65 @@
+#pragma once
+// The signal generator's window: per channel the waveform, frequency, level, offset, phase, duty
+// cycle, sweep and on/off; the output device; Play, a lamp that shows it playing and the underrun
+// count. Wiring only: every change goes to the GeneratorHost, which refuses what is out of range,
+// and the widgets mirror what it holds. Closing the window stops the output. UI thread only.
+
+#include <QComboBox>
+#include <array>
+
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/instruments/InstrumentWindow.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+// A chooser that lists the devices afresh each time it opens.
+class DeviceCombo : public QComboBox {
+    Q_OBJECT
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+class GeneratorWindow : public InstrumentWindow {
+    Q_OBJECT
+  public:
+    explicit GeneratorWindow(GeneratorHost& host, QWidget* parent = nullptr);
+    // Stops the output: nothing plays unseen.
+    ~GeneratorWindow() override;
+
+  private:
+    struct Channel {
+        QCheckBox* on = nullptr;
+        QComboBox* waveform = nullptr;
+        QDoubleSpinBox* frequency = nullptr;
+        QDoubleSpinBox* level = nullptr;
+        QDoubleSpinBox* offset = nullptr;
+        QDoubleSpinBox* phase = nullptr;
+        QDoubleSpinBox* duty = nullptr;
+        QDoubleSpinBox* sweepStart = nullptr;
+        QDoubleSpinBox* sweepStop = nullptr;
+        QDoubleSpinBox* sweepTime = nullptr;
+        QCheckBox* sweepRepeat = nullptr;
+    };
+
+    QWidget* BuildChannel(size_t c);
+    void ChannelEdited(size_t c);
+    void ListDevices();
+    void Mirror();
+    void Say(const std::string& text);
+
+    GeneratorHost& host_;
+    std::array<Channel, 2> channel_;
+    DeviceCombo* device_ = nullptr;
+    QPushButton* play_ = nullptr;
+    QLabel* lamp_ = nullptr;
+    QLabel* underruns_ = nullptr;
+    QLabel* status_ = nullptr;
+};

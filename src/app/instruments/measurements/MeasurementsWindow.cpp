@@ -1,0 +1,103 @@
+#include "app/instruments/measurements/MeasurementsWindow.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {
+    {"Frequency", MeasureItem::Frequency, false},
+    {"Period", MeasureItem::Period, false},
+    {"Peak-peak", MeasureItem::PeakToPeak, false},
+    {"Maximum", MeasureItem::Max, false},
+    {"Minimum", MeasureItem::Min, false},
+    {"Mean", MeasureItem::Mean, false},
+    {"RMS", MeasureItem::Rms, false},
+    {"RMS level", MeasureItem::Rms, true},
+    {"AC RMS", MeasureItem::AcRms, false},
+    {"Duty cycle", MeasureItem::Duty, false},
+    {"Rise 10-90 %", MeasureItem::RiseTime, false},
+    {"Fall 90-10 %", MeasureItem::FallTime, false},
+    {"Crest factor", MeasureItem::CrestFactor, false},
+};
+
+MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
+    : InstrumentWindow(kName, parent), s_(s) {
+    setWindowTitle("QM-7104 Measurements");
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    QFont numbers("DejaVu Sans Mono");
+    numbers.setStyleHint(QFont::Monospace);
+    const char* channels[2] = {"CH1 (left)", "CH2 (right)"};
+    for (int ch = 0; ch < 2; ++ch) {
+        auto* head = new QLabel(channels[ch]);
+        head->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = head->font();
+        bold.setBold(true);
+        head->setFont(bold);
+        grid->addWidget(head, 0, 1 + ch);
+        // Red "OVL" under the channel's name while its input sits at a rail.
+        overload_[ch] = new QLabel;
+        overload_[ch]->setObjectName(QString("overload%1").arg(ch + 1));
+        overload_[ch]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        overload_[ch]->setStyleSheet("color: #d01010; font-weight: bold;");
+        grid->addWidget(overload_[ch], 1, 1 + ch);
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        grid->addWidget(new QLabel(kRows[r].name), 2 + r, 0);
+        for (int ch = 0; ch < 2; ++ch) {
+            auto* cell = new QLabel("----");
+            cell->setObjectName(QString("measure%1_%2").arg(r).arg(ch + 1));
+            cell->setFont(numbers);
+            cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            cell->setMinimumWidth(QFontMetrics(numbers).horizontalAdvance("-000.00 kHz"));
+            grid->addWidget(cell, 2 + r, 1 + ch);
+            cells_[static_cast<size_t>(r)][static_cast<size_t>(ch)] = cell;
+        }
+    }
+    unit_ = new QLabel;
+    unit_->setObjectName("measureUnit");
+    unit_->setWordWrap(true);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(grid);
+    box->addWidget(unit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(MakeCloseButton());
+    box->addLayout(buttons);
+}
+
+void MeasurementsWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Refresh();
+}
+
+void MeasurementsWindow::Refresh() {
+    if (!isVisible()) return;
+    ++refreshes_;
+    for (int ch = 0; ch < 2; ++ch) {
+        const ChannelBuffer b = LastSweepChannel(s_, ch);
+        for (int r = 0; r < kRowCount; ++r) {
+            const Row& row = kRows[r];
+            const Measured v = Measure(row.item, b);
+            QString text;
+            if (row.dbfs) {
+                // dBFS is a level of the input itself, whatever the reference.
+                text = QString::fromStdString(MeasuredText(ToDbfs(MeasureRms(b.trace)), "dBFS"));
+            } else {
+                text = QString::fromStdString(MeasuredText(v, MeasureUnit(row.item, b)));
+            }
+            QLabel* cell = cells_[static_cast<size_t>(r)][static_cast<size_t>(ch)];
+            if (cell->text() != text) cell->setText(text);
+        }
+        const QString ovl = Measure(MeasureItem::Overload, b).value_or(0) > 0 ? "OVL" : "";
+        if (overload_[ch]->text() != ovl) overload_[ch]->setText(ovl);
+    }
+    const QString unit = MeasuringInVolts(s_)
+                             ? "Amplitudes in volts: the reference (Ref Set) is a sine of 1 V RMS."
+                             : "Amplitudes in full scale: 1 FS is a sample of 32768.";
+    if (unit_->text() != unit) unit_->setText(unit);
+}

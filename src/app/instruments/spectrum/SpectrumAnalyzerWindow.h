@@ -1,0 +1,92 @@
+#pragma once
+// The spectrum and distortion analyser's window: the spectra of either or both channels in the
+// trace colours, read-outs in a side strip, a waterfall of the last two minutes, the cursor's
+// read-out, Freeze, and export of the spectrum as CSV and PNG. Its settings live in qm7104.conf
+// as spectrum.<key>. Wiring only: the analyser is the program's one (SpectrumHost, which the remote
+// commands share), the drawing SpectrumPlot's. UI thread.
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "analysis/SpectrumAnalyzer.h"
+#include "app/instruments/InstrumentWindow.h"
+#include "app/instruments/spectrum/SpectrumHost.h"
+#include "app/instruments/spectrum/SpectrumPlot.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class SpectrumPlotView;
+class WaterfallView;
+
+class SpectrumAnalyzerWindow : public InstrumentWindow {
+    Q_OBJECT
+  public:
+    static constexpr const char* kName = "SPECtrum";
+    // How often the window looks for new input; each look analyses the frames that came due.
+    static constexpr int kTickMilliseconds = 40;
+    // Read-out texts change at most this often, so they can be read.
+    static constexpr int kReadoutMilliseconds = 250;
+
+    // Shows and drives `host`'s analyser; Freeze ends with the window.
+    SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& dialog, MessageBox& messages,
+                           QWidget* parent = nullptr);
+    ~SpectrumAnalyzerWindow() override;
+
+    SpectrumAnalyzer& analyzer() { return analyzer_; }
+    const SpectrumPreferences& preferences() const { return analyzer_.preferences(); }
+    // As if the controls were set so; kept in qm7104.conf by the host.
+    void setPreferences(const SpectrumPreferences& p);
+    // One look at the input (the timer's work; tests call it).
+    void Tick();
+    // Writes the shown spectra: CSV lines "frequency,level[,level]" or the plot as PNG. A message
+    // box says why when the file cannot be written.
+    bool ExportCsv(const std::string& path);
+    bool ExportPng(const std::string& path);
+    // The read-out strip's text for a channel, as shown (tests).
+    QString ReadoutText(int channel) const;
+    QString CursorText() const;
+    // Where the plot draws a frequency, in its own pixels.
+    double PlotX(double hz) const;
+
+  private:
+    void BuildControls();
+    void ShowPreferences();
+    void TakeControls();
+    void ShowReadouts();
+
+    SpectrumHost& host_;
+    SpectrumAnalyzer& analyzer_;
+    FileDialog& dialog_;
+    MessageBox& messages_;
+    QTimer timer_;
+    QElapsedTimer sinceReadouts_;
+    bool showing_ = false;  // controls being set from the settings: no feedback
+    bool readoutsDue_ = false;
+
+    SpectrumPlotView* plot_ = nullptr;
+    WaterfallView* waterfall_ = nullptr;
+    QComboBox* size_ = nullptr;
+    QComboBox* window_ = nullptr;
+    QComboBox* averaging_ = nullptr;
+    QSpinBox* averages_ = nullptr;
+    QCheckBox* peakHold_ = nullptr;
+    QComboBox* channels_ = nullptr;
+    QCheckBox* logAxis_ = nullptr;
+    QSpinBox* topDb_ = nullptr;
+    QSpinBox* rangeDb_ = nullptr;
+    QCheckBox* markers_ = nullptr;
+    QCheckBox* waterfallShown_ = nullptr;
+    QPushButton* freeze_ = nullptr;
+    std::array<QLabel*, 2> readouts_{};
+    std::array<QLabel*, 2> overload_{};
+};

@@ -1,0 +1,46 @@
+#include "app/instruments/spectrum/SpectrumHost.h"
+
+#include <string>
+
+SpectrumHost::SpectrumHost(const InputRing& input, const ScopeState& s, ConfStore& conf,
+                           std::string prefix, QObject* parent)
+    : QObject(parent), s_(s), conf_(conf), prefix_(std::move(prefix) + "."), analyzer_(input, fft_) {
+    LoadConfig();
+}
+
+SpectrumHost::~SpectrumHost() = default;
+
+void SpectrumHost::LoadConfig() {
+    const std::string& prefix = prefix_;
+    analyzer_.apply(
+        ReadSpectrumPreferences([&](const std::string& key) { return conf_.Get(prefix + key); }));
+    emit changed();
+}
+
+bool SpectrumHost::Update() {
+    // Frozen, what is shown stays, however long the pause.
+    if (!analyzer_.frozen() &&
+        (!sinceUpdate_.isValid() || sinceUpdate_.elapsed() > kPauseMilliseconds))
+        analyzer_.restartFromRecent();
+    sinceUpdate_.start();
+    analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
+    return analyzer_.update();
+}
+
+SpectrumAnalyzer& SpectrumHost::Current() {
+    Update();
+    return analyzer_;
+}
+
+void SpectrumHost::SetPreferences(const SpectrumPreferences& p) {
+    const SpectrumSettings before = analyzer_.settings();
+    analyzer_.apply(p);
+    // New analysis settings: the next update goes over the last moments again, so a reading
+    // follows at once.
+    if (!(analyzer_.settings() == before)) analyzer_.restartFromRecent();
+    const std::string& prefix = prefix_;
+    WriteSpectrumPreferences(
+        analyzer_.preferences(),
+        [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
+    emit changed();
+}
