@@ -280,8 +280,9 @@ bool BodeSweep::MeasureNext() {
             return false;
         }
         // A real input is never exactly 0 for a whole block: a device gone away reads so.
-        const bool silent = AllZero(left_.data(), s.block) ||
-                            (settings_.mode == BodeMode::Reference && AllZero(right_.data(), s.block));
+        const bool silent =
+            AllZero(left_.data(), s.block) ||
+            (settings_.mode == BodeMode::Reference && AllZero(right_.data(), s.block));
         if (silent) {
             Finish(BodeState::Aborted,
                    "The input went silent: check that the input device is still there and "
@@ -374,11 +375,13 @@ std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed) {
                   static_cast<long long>(frames), 1000.0 * static_cast<double>(frames) / 44100.0);
     switch (removed.source) {
         case Source::Probe:
-            return head + std::string("found by the probe through the circuit; its own delay is "
-                                      "gone too, so the phase is relative.");
+            return head + std::string(
+                              "found by the probe through the circuit; its own delay is "
+                              "gone too, so the phase is relative.");
         case Source::Reported:
-            return head + std::string("as the devices report it; not calibrated, so the phase "
-                                      "is relative.");
+            return head + std::string(
+                              "as the devices report it; not calibrated, so the phase "
+                              "is relative.");
         default:
             return head + std::string("as the devices report it, plus the calibration's.");
     }

@@ -187,7 +187,8 @@ TEST_F(RemoteControlTest, AnInstrumentThatStopsOnItsOwnQueuesWhy) {
     EXPECT_TRUE(Query(":SYST:ERR?").startsWith("-240,"));
     emit window->bode().host().faulted("The input went silent.");
     const QByteArray error = Query(":SYST:ERR?");
-    EXPECT_TRUE(error.startsWith("-240,") && error.contains("The input went silent.")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("-240,") && error.contains("The input went silent."))
+        << error.toStdString();
 }
 
 TEST(RemoteArguments, PortsAndAddresses) {

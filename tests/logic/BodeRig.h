@@ -132,10 +132,10 @@ class BodeRig {
             if (!rig.reportedLatency) return std::nullopt;
             // Frame k plays at the k-th tick since Begin plus the dry ones, and comes back
             // `latency` ticks later; the devices know it as their reported latency.
-            return Timing{static_cast<int64_t>(rig.inputBefore + rig.streamAtBegin_ +
-                                               rig.dryFrames_) +
-                              *rig.reportedLatency,
-                          *rig.reportedLatency};
+            return Timing{
+                static_cast<int64_t>(rig.inputBefore + rig.streamAtBegin_ + rig.dryFrames_) +
+                    *rig.reportedLatency,
+                *rig.reportedLatency};
         }
     };
     struct In : BodeInput {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <optional>
 #include <complex>
+#include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "logic/BodeRig.h"
 

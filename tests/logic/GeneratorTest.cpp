@@ -217,10 +217,10 @@ TEST(GeneratorSettings, NoAllowedLevelAndOffsetClipOnceBandLimited) {
     struct Case {
         Waveform w;
         double hz, duty, offset;
-    } cases[] = {{Waveform::Square, 1000.3, 50, 0},   {Waveform::Square, 7001.7, 50, 0},
-                 {Waveform::Square, 51.1, 50, 0.25},  {Waveform::Sawtooth, 997.1, 50, 0},
+    } cases[] = {{Waveform::Square, 1000.3, 50, 0},    {Waveform::Square, 7001.7, 50, 0},
+                 {Waveform::Square, 51.1, 50, 0.25},   {Waveform::Sawtooth, 997.1, 50, 0},
                  {Waveform::Sawtooth, 15003.1, 50, 0}, {Waveform::Pulse, 2500.7, 10, 0},
-                 {Waveform::Pulse, 300.3, 0.5, -0.1}, {Waveform::Triangle, 5000.3, 50, 0},
+                 {Waveform::Pulse, 300.3, 0.5, -0.1},  {Waveform::Triangle, 5000.3, 50, 0},
                  {Waveform::Sine, 1000.3, 50, 0.5}};
     for (const Case& c : cases) {
         ChannelSettings ch;

@@ -119,8 +119,9 @@ std::vector<InstrumentRow> ProgramInstruments() {
         RemoteControl& remote = p.remote();
         remote.SetGenerator(host.get());
         // Stopped on its own (its device gone): the remote clients hear why.
-        QObject::connect(host.get(), &GeneratorHost::faulted, &remote,
-                         [&remote](const QString& why) { remote.InstrumentFault(why.toStdString()); });
+        QObject::connect(
+            host.get(), &GeneratorHost::faulted, &remote,
+            [&remote](const QString& why) { remote.InstrumentFault(why.toStdString()); });
         return std::shared_ptr<void>(host);
     };
     generator.makeWindow = [](Program& p) -> InstrumentWindow* {
