@@ -1,5 +1,6 @@
 #include "analysis/BodeAnalyzer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -7,9 +8,38 @@
 
 BodeAnalyzer::BodeAnalyzer(BodeOutput& output, BodeInput& input) : sweep_(output, input) {}
 
+void BodeAnalyzer::LoadCalibration() {
+    const auto it = calibrations_.find(devicePair);
+    if (it == calibrations_.end())
+        sweep_.SetCalibration({});
+    else
+        sweep_.SetCalibration(it->second.points, it->second.residual);
+}
+
+void BodeAnalyzer::ClearCalibration() {
+    calibrations_.erase(devicePair);
+    LoadCalibration();
+}
+
+bool BodeAnalyzer::Calibrate(std::string& error) {
+    BodeSettings s = settings;
+    s.mode = BodeMode::Generator;
+    s.useCalibration = false;
+    LoadCalibration();
+    if (!sweep_.Start(s, error, true)) return false;
+    calibrating_ = sweep_.State() == BodeState::Run;
+    if (!calibrating_ && sweep_.State() == BodeState::Done) KeepCalibration();
+    shown_ = nullptr;
+    lastState_ = sweep_.State();
+    lastCount_ = sweep_.Points().size();
+    return true;
+}
+
 bool BodeAnalyzer::Run(std::string& error) {
+    LoadCalibration();
     const bool started = sweep_.Start(settings, error);
     if (!started && sweep_.State() == BodeState::Run) return false;  // the running one goes on
+    calibrating_ = false;
     shown_ = nullptr;
     lastState_ = sweep_.State();
     lastCount_ = sweep_.Points().size();
@@ -18,6 +48,10 @@ bool BodeAnalyzer::Run(std::string& error) {
 
 bool BodeAnalyzer::Advance() {
     sweep_.Advance();
+    if (calibrating_ && sweep_.State() != BodeState::Run) {
+        calibrating_ = false;
+        if (sweep_.State() == BodeState::Done) KeepCalibration();
+    }
     const bool changed = sweep_.State() != lastState_ || sweep_.Points().size() != lastCount_;
     lastState_ = sweep_.State();
     lastCount_ = sweep_.Points().size();
@@ -36,7 +70,9 @@ bool BodeAnalyzer::KeepCalibration() {
             }
         }
     }
-    sweep_.SetCalibration(std::move(raw));
+    // The residual of a sweep that was timed by the probe alone is unknown: none kept.
+    calibrations_[devicePair] = {std::move(raw), sweep_.ProbeResidual()};
+    LoadCalibration();
     return true;
 }
 
@@ -101,6 +137,38 @@ void BodeAnalyzer::ReadConf(const BodeConf& conf) {
     if (const auto c = conf.get("bode.calibration")) s.useCalibration = *c != "off";
     if (const auto u = conf.get("bode.phase")) unwrapped = *u == "unwrapped";
     settings = s;
+
+    // The calibrations, one per device pair: a damaged one is dropped whole.
+    calibrations_.clear();
+    const auto count = Number(conf, "bode.calibrations");
+    for (int i = 0; count && i < std::min(*count, 64.0); ++i) {
+        const std::string key = "bode.calibration." + std::to_string(i) + ".";
+        const auto pair = conf.get(key + "pair");
+        const auto text = conf.get(key + "points");
+        if (!pair || !text) continue;
+        Calibration c;
+        if (const auto r = Number(conf, key + "residual"))
+            if (*r == std::floor(*r) && std::fabs(*r) < 1e9) c.residual = static_cast<int64_t>(*r);
+        bool ok = true;
+        for (size_t at = 0; at < text->size() && ok;) {
+            size_t end = text->find(';', at);
+            if (end == std::string::npos) end = text->size();
+            BodePoint p;
+            const char* b = text->data() + at;
+            const char* e = text->data() + end;
+            for (double* v : {&p.hz, &p.gainDb, &p.phaseDeg}) {
+                while (b < e && *b == ' ') ++b;
+                const auto r = std::from_chars(b, e, *v);
+                ok = ok && r.ec == std::errc() && std::isfinite(*v);
+                b = r.ptr;
+            }
+            ok = ok && p.hz > 0.0 && (c.points.empty() || p.hz > c.points.back().hz);
+            c.points.push_back(p);
+            at = end + 1;
+        }
+        if (ok && !c.points.empty()) calibrations_[*pair] = std::move(c);
+    }
+    LoadCalibration();
 }
 
 void BodeAnalyzer::WriteConf(const BodeConf& conf) const {
@@ -112,4 +180,17 @@ void BodeAnalyzer::WriteConf(const BodeConf& conf) const {
     conf.set("bode.mode", BodeModeName(settings.mode));
     conf.set("bode.calibration", settings.useCalibration ? "on" : "off");
     conf.set("bode.phase", unwrapped ? "unwrapped" : "wrapped");
+    conf.set("bode.calibrations", std::to_string(calibrations_.size()));
+    int i = 0;
+    for (const auto& [pair, c] : calibrations_) {
+        const std::string key = "bode.calibration." + std::to_string(i++) + ".";
+        std::string points;
+        for (const BodePoint& p : c.points) {
+            if (!points.empty()) points += ';';
+            points += Text(p.hz) + ' ' + Text(p.gainDb) + ' ' + Text(p.phaseDeg);
+        }
+        conf.set(key + "pair", pair);
+        conf.set(key + "residual", c.residual ? std::to_string(*c.residual) : "");
+        conf.set(key + "points", points);
+    }
 }

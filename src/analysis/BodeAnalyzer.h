@@ -4,7 +4,9 @@
 // as reference traces. Its settings live in the second settings file as `bode.<key>`.
 // UI thread only; Advance on a timer while a sweep runs.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +54,18 @@ class BodeAnalyzer {
         loaded_ = std::move(points), shown_ = &loaded_;
     }
 
-    // The last sweep, taken through a cable, becomes the calibration GENerator mode divides by.
+    // The output and input the next sweep uses, as one key: a calibration belongs to its pair.
+    std::string devicePair;
+
+    // A calibration sweep (GENerator mode, a thru in place of the circuit) that becomes the
+    // calibration of the device pair once done; false with a message when it cannot start.
+    bool Calibrate(std::string& error);
+    bool Calibrating() const { return calibrating_; }
+    // The last sweep, taken through a thru, becomes the device pair's calibration: its response,
+    // which GENerator mode divides by, and its delay beyond the devices' reported latency.
     bool KeepCalibration();
-    void ClearCalibration() { sweep_.SetCalibration({}); }
-    bool HasCalibration() const { return !sweep_.Calibration().empty(); }
+    void ClearCalibration();
+    bool HasCalibration() const { return calibrations_.count(devicePair) > 0; }
 
     // The sweep shown now kept as a reference trace (the oldest goes past kMaxReferences).
     bool KeepReference(std::string name);
@@ -70,6 +80,14 @@ class BodeAnalyzer {
     std::vector<BodePoint> loaded_;
     const std::vector<BodePoint>* shown_ = nullptr;
     std::vector<BodeReference> references_;
+    struct Calibration {
+        std::vector<BodePoint> points;
+        std::optional<int64_t> residual;
+    };
+    std::map<std::string, Calibration> calibrations_;
+    bool calibrating_ = false;
+    // Hands the pair's calibration (or none) to the sweep.
+    void LoadCalibration();
     BodeState lastState_ = BodeState::Idle;
     size_t lastCount_ = 0;
 };
@@ -81,6 +99,8 @@ class BodeControl {
     virtual ~BodeControl() = default;
     virtual BodeAnalyzer& analyzer() = 0;
     virtual bool Run(std::string& error) = 0;
+    // A calibration sweep on the chosen devices, kept once done (BodeAnalyzer::Calibrate).
+    virtual bool Calibrate(std::string& error) = 0;
     virtual void Abort() = 0;
     virtual void SettingsChanged() = 0;
 };

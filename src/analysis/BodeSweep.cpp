@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "analysis/ToneDetector.h"
@@ -100,7 +101,7 @@ std::optional<size_t> FindProbe(const float* x, size_t count, const float* probe
 
 BodeSweep::BodeSweep(BodeOutput& output, BodeInput& input) : output_(output), input_(input) {}
 
-bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
+bool BodeSweep::Start(const BodeSettings& settings, std::string& error, bool calibrating) {
     if (state_ == BodeState::Run) {
         error = "A sweep is running.";
         return false;
@@ -137,6 +138,10 @@ bool BodeSweep::Start(const BodeSettings& settings, std::string& error) {
     message_.clear();
     reschedules_ = 0;
     written_ = 0;
+    inputAtBegin_ = input_.FramesWritten();
+    calibrating_ = calibrating;
+    removed_ = {};
+    probeResidual_.reset();
     state_ = BodeState::Run;
     Schedule();
     Advance();
@@ -147,6 +152,9 @@ void BodeSweep::Schedule() {
     // From the next frame to be written: silence, the probe, silence, then every point still to
     // measure, each tone continuing the phase of the one before so no step excites the circuit.
     probeFound_ = false;
+    blockDone_ = 0;
+    blockSum_ = 0.0;
+    blockOverload_ = false;
     searchFrom_ = input_.FramesWritten();
     searchHave_ = 0;
     finder_.Reset(probe_.data(), kProbeFrames);
@@ -226,7 +234,25 @@ void BodeSweep::SearchProbe() {
     finder_.Scan(search_.data(), searchHave_);
     if (const auto lag = finder_.Found(search_.data(), searchHave_ >= want ? 0 : kGapFrames / 2)) {
         probeFound_ = true;
-        latency_ = static_cast<int64_t>(searchFrom_ + *lag) - static_cast<int64_t>(probeStart_);
+        const int64_t probed =
+            static_cast<int64_t>(searchFrom_ + *lag) - static_cast<int64_t>(probeStart_);
+        latency_ = probed;
+        const auto timing = output_.ReportedTiming();
+        probeResidual_.reset();
+        if (timing) probeResidual_ = probed - timing->offset;
+        if (settings_.mode == BodeMode::Reference) {
+            removed_ = {};
+        } else if (!timing || calibrating_) {
+            // The input's count when the output began stands in for where its frame 0 went in.
+            removed_ = {DelaySource::Probe, probed - static_cast<int64_t>(inputAtBegin_)};
+        } else if (settings_.useCalibration && !calibration_.empty() && calibrationResidual_) {
+            // Never the probe through the circuit: that would take the circuit's delay out too.
+            latency_ = timing->offset + *calibrationResidual_;
+            removed_ = {DelaySource::Calibrated, timing->latencyFrames + *calibrationResidual_};
+        } else {
+            latency_ = timing->offset;
+            removed_ = {DelaySource::Reported, timing->latencyFrames};
+        }
         return;
     }
     if (searchHave_ >= want)
@@ -235,29 +261,47 @@ void BodeSweep::SearchProbe() {
                "output.");
 }
 
+namespace {
+
+bool AllZero(const float* x, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != 0.0f) return false;
+    return true;
+}
+
+}  // namespace
+
 bool BodeSweep::MeasureNext() {
     const Segment& s = segments_[points_.size() - firstScheduled_];
     const size_t blocks = static_cast<size_t>(settings_.averages);
-    const int64_t firstOut = static_cast<int64_t>(s.start + s.settle);
-    const int64_t first = firstOut + latency_;
-    const uint64_t last = static_cast<uint64_t>(first) + s.block * blocks;
-    if (first < 0 || input_.FramesWritten() < last) return false;
-
+    const int64_t first = static_cast<int64_t>(s.start + s.settle) + latency_;
+    if (first < 0) return false;
     const double cps = s.hz / kSampleRate;
-    std::complex<double> sum = 0.0;
-    bool overload = false;
-    for (size_t b = 0; b < blocks; ++b) {
+    // Each block as soon as it is in: a whole point at 1 Hz spans more than the capture holds.
+    for (; blockDone_ < blocks; ++blockDone_) {
+        const size_t b = blockDone_;
         const uint64_t from = static_cast<uint64_t>(first) + b * s.block;
+        if (input_.FramesWritten() < from + s.block) return false;
         if (!input_.Read(from, s.block, left_.data(), right_.data())) {
             Finish(BodeState::Aborted, "The input fell behind the sweep.");
             return false;
         }
+        // A real input is never exactly 0 for a whole block: a device gone away reads so.
+        const bool silent =
+            AllZero(left_.data(), s.block) ||
+            (settings_.mode == BodeMode::Reference && AllZero(right_.data(), s.block));
+        if (silent) {
+            Finish(BodeState::Aborted,
+                   "The input went silent: check that the input device is still there and "
+                   "connected.");
+            return false;
+        }
         const ToneFit l = FitTone(left_.data(), s.block, cps);
-        overload = overload || l.overload;
+        blockOverload_ = blockOverload_ || l.overload;
         std::complex<double> h = 0.0;
         if (settings_.mode == BodeMode::Reference) {
             const ToneFit r = FitTone(right_.data(), s.block, cps);
-            overload = overload || r.overload;
+            blockOverload_ = blockOverload_ || r.overload;
             if (l.amplitude > 0.0) h = r.phasor / l.phasor;
         } else {
             // What was played at the block's first frame: amplitude · cos(2π · cycles).
@@ -266,14 +310,17 @@ bool BodeSweep::MeasureNext() {
             const double theta = kTwoPi * (cycles - std::floor(cycles));
             h = l.phasor / std::polar(amplitude_, theta);
         }
-        sum += h;
+        blockSum_ += h;
     }
-    const std::complex<double> h = sum / static_cast<double>(blocks);
+    const std::complex<double> h = blockSum_ / static_cast<double>(blocks);
     BodePoint p;
     p.hz = s.hz;
     p.gainDb = PhasorGainDb(h);
     p.phaseDeg = PhasorPhaseDeg(h);
-    p.overload = overload;
+    p.overload = blockOverload_;
+    blockDone_ = 0;
+    blockSum_ = 0.0;
+    blockOverload_ = false;
     if (settings_.mode == BodeMode::Generator && settings_.useCalibration) {
         if (const auto cal = InterpolateResponse(calibration_, s.hz)) {
             p.gainDb -= cal->gainDb;
@@ -324,4 +371,25 @@ void BodeSweep::Finish(BodeState state, std::string message) {
     input_.End();
     state_ = state;
     message_ = std::move(message);
+}
+
+std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed) {
+    using Source = BodeSweep::DelaySource;
+    if (removed.source == Source::None) return {};
+    const int64_t frames = removed.frames;
+    char head[96];
+    std::snprintf(head, sizeof head, "Delay removed: %lld samples (%.2f ms), ",
+                  static_cast<long long>(frames), 1000.0 * static_cast<double>(frames) / 44100.0);
+    switch (removed.source) {
+        case Source::Probe:
+            return head + std::string(
+                              "found by the probe through the circuit; its own delay is "
+                              "gone too, so the phase is relative.");
+        case Source::Reported:
+            return head + std::string(
+                              "as the devices report it; not calibrated, so the phase "
+                              "is relative.");
+        default:
+            return head + std::string("as the devices report it, plus the calibration's.");
+    }
 }

@@ -32,6 +32,17 @@ class BodeOutput {
     virtual uint64_t Underruns() = 0;
     // The device went away while playing (a sound server that stopped, a card pulled out).
     virtual bool Lost() { return false; }
+
+    // Where the frames written since Begin come back, as the output and input devices report
+    // their latencies: frame k of the output arrives as input frame k + offset through a thru,
+    // of which latencyFrames is the reported latency (the rest counts where the two streams
+    // began). A device reports within a constant error of its own, which a calibration keeps.
+    struct Timing {
+        int64_t offset = 0;
+        int64_t latencyFrames = 0;
+    };
+    // Nothing where the devices do not report it (the probe then times the sweep).
+    virtual std::optional<Timing> ReportedTiming() { return std::nullopt; }
 };
 
 // The continuous input stream (never the scope's buffers, which have gaps between them).
@@ -110,7 +121,8 @@ class BodeSweep {
 
     // Starts a sweep from IDLE, DONE or ABORTED; false with a message when the settings are out
     // of range or a device does not open (the state then stays as it was).
-    bool Start(const BodeSettings& settings, std::string& error);
+    // A calibration sweep (`calibrating`) is timed by its probe, which comes through a thru.
+    bool Start(const BodeSettings& settings, std::string& error, bool calibrating = false);
     // On a timer while running: keeps the output topped up, finds the probe, measures every
     // point whose tone has come back, and ends the sweep when the last one is in.
     void Advance();
@@ -131,11 +143,31 @@ class BodeSweep {
     // Output frames the current schedule spans (for the bench and the tests).
     uint64_t ScheduledFrames() const { return timelineEnd_; }
 
-    // GENerator mode divides by this sweep, taken with a cable in place of the circuit.
-    void SetCalibration(std::vector<BodePoint> calibration) {
+    // GENerator mode divides by this sweep, taken with a thru in place of the circuit, and adds
+    // its residual delay (frames the probe found beyond the devices' reported latency) to what
+    // the devices report in each run, so the circuit's own delay stays in the phase.
+    void SetCalibration(std::vector<BodePoint> calibration,
+                        std::optional<int64_t> residual = std::nullopt) {
         calibration_ = std::move(calibration);
+        calibrationResidual_ = residual;
     }
     const std::vector<BodePoint>& Calibration() const { return calibration_; }
+    std::optional<int64_t> CalibrationResidual() const { return calibrationResidual_; }
+    // The last sweep's probe beyond the reported latency: what a calibration on a thru keeps.
+    std::optional<int64_t> ProbeResidual() const { return probeResidual_; }
+
+    // The delay the last sweep took out of the phase in GENerator mode, and how it was known.
+    enum class DelaySource {
+        None,        // REFerence mode: no delay taken out
+        Probe,       // the probe (through the circuit, its delay is gone from the phase too)
+        Reported,    // the devices' reported latency, not calibrated: the phase is relative
+        Calibrated,  // reported plus the calibration's residual: the phase is the circuit's
+    };
+    struct RemovedDelay {
+        DelaySource source = DelaySource::None;
+        int64_t frames = 0;
+    };
+    RemovedDelay Removed() const { return removed_; }
 
   private:
     struct Segment {
@@ -161,6 +193,11 @@ class BodeSweep {
     std::vector<double> frequencies_;
     std::vector<BodePoint> points_;
     std::vector<BodePoint> calibration_;
+    std::optional<int64_t> calibrationResidual_;
+    std::optional<int64_t> probeResidual_;
+    RemovedDelay removed_;
+    uint64_t inputAtBegin_ = 0;
+    bool calibrating_ = false;
     double amplitude_ = 0.0;
 
     // The schedule, in output frames since Begin: a probe, then a segment for each point from
@@ -183,4 +220,11 @@ class BodeSweep {
     uint64_t underrunsAtSchedule_ = 0;
     int reschedules_ = 0;
     std::vector<float> left_, right_, scratch_;
+    // The point being measured: blocks in so far, their sum and whether one overloaded.
+    size_t blockDone_ = 0;
+    std::complex<double> blockSum_ = 0.0;
+    bool blockOverload_ = false;
 };
+
+// What the delay taken out means for the phase, for the window: "" in REFerence mode.
+std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 std::string CheckBodeSettings(const BodeSettings& s) {
@@ -111,12 +112,16 @@ std::optional<HalfPower> FindHalfPower(const std::vector<BodePoint>& points,
     if (points.size() < 2) return std::nullopt;
     HalfPower hp;
     size_t ref = 0;
+    hp.referenceHz = refHz;
     if (refHz) {
         const auto at = InterpolateResponse(points, *refHz);
         hp.referenceGainDb = at->gainDb;
         while (ref + 1 < points.size() && points[ref + 1].hz <= *refHz) ++ref;
     } else {
-        hp.referenceGainDb = points.front().gainDb;
+        // The pass band: a sweep may start far down a skirt, where 3 dB below means nothing.
+        for (size_t i = 1; i < points.size(); ++i)
+            if (points[i].gainDb > points[ref].gainDb) ref = i;
+        hp.referenceGainDb = points[ref].gainDb;
     }
     const double level = hp.referenceGainDb - kHalfPowerDb;
     const auto x = LogF(points);
@@ -136,6 +141,18 @@ std::optional<HalfPower> FindHalfPower(const std::vector<BodePoint>& points,
         }
     }
     return hp;
+}
+
+std::string HalfPowerLabel(const HalfPower& hp) {
+    char text[96];
+    const char* sign = hp.referenceGainDb < 0.0 ? "−" : "";
+    if (hp.referenceHz)
+        std::snprintf(text, sizeof text, "−3.01 dB re %.6g Hz %s%.2f dB", *hp.referenceHz, sign,
+                      std::fabs(hp.referenceGainDb));
+    else
+        std::snprintf(text, sizeof text, "−3.01 dB re max %s%.2f dB", sign,
+                      std::fabs(hp.referenceGainDb));
+    return text;
 }
 
 std::vector<double> FindPhaseCrossings(const std::vector<BodePoint>& points, double phaseDeg) {

@@ -58,16 +58,19 @@ struct GainPhase {
 std::optional<GainPhase> InterpolateResponse(const std::vector<BodePoint>& points, double hz);
 
 // Half-power points: where the gain has fallen 3.0103 dB below its value at the reference
-// frequency (the first point when refHz is empty), the nearest crossing below and above it,
-// interpolated on log f.
+// frequency (the point of highest gain when refHz is empty), the nearest crossing below and
+// above it, interpolated on log f.
 inline constexpr double kHalfPowerDb = 3.0103;
 struct HalfPower {
+    std::optional<double> referenceHz;  // empty: the sweep's maximum gain
     double referenceGainDb = 0.0;
     std::optional<double> lowerHz;
     std::optional<double> upperHz;
 };
 std::optional<HalfPower> FindHalfPower(const std::vector<BodePoint>& points,
                                        std::optional<double> refHz = std::nullopt);
+// The marker's name with its reference: "−3.01 dB re max −0.02 dB", "−3.01 dB re 1000 Hz 6.02 dB".
+std::string HalfPowerLabel(const HalfPower& hp);
 
 // The frequencies where the (unwrapped) phase crosses phaseDeg, interpolated on log f, lowest
 // first.

@@ -73,13 +73,6 @@ void ChannelSynth::Apply(const ChannelSettings& c) {
     const double newPhase = c.phase / 360.0;
     const double move = Wrap(newPhase - appliedPhase_) + slewStep_ * slewLeft_;
     appliedPhase_ = newPhase;
-    if (move > 0.0) {
-        const double hz = c.waveform == Waveform::Sweep ? sweepFreq_ : c.frequency;
-        const double frames = move / (0.01 * hz / kGeneratorRate);
-        slewLeft_ =
-            static_cast<int>(std::clamp(frames, double{kGlideFrames}, 2.0 * kGeneratorRate));
-        slewStep_ = move / slewLeft_;
-    }
 
     const double rate = kGeneratorRate;
     sweepFrames_ = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(c.sweepTime * rate)));
@@ -89,6 +82,33 @@ void ChannelSynth::Apply(const ChannelSettings& c) {
     sweepFreq_ = c.sweepStart *
                  std::exp(std::log(c.sweepStop / c.sweepStart) * static_cast<double>(sweepFrame_) /
                           static_cast<double>(sweepFrames_));
+    StartSlew(move);
+}
+
+void ChannelSynth::StartSlew(double move) {
+    slewLeft_ = 0;
+    slewStep_ = 0.0;
+    if (!(move > 0.0)) return;
+    const double hz = settings_.waveform == Waveform::Sweep ? sweepFreq_ : settings_.frequency;
+    const double frames = move / (0.01 * hz / kGeneratorRate);
+    slewLeft_ = static_cast<int>(std::clamp(frames, double{kGlideFrames}, 2.0 * kGeneratorRate));
+    slewStep_ = move / slewLeft_;
+}
+
+double ChannelSynth::SettledPhase() const {
+    return Wrap(phase_ + slewStep_ * slewLeft_);
+}
+
+void ChannelSynth::GlidePhaseTo(double cycles) {
+    // Within a rounding of where it settles already (either side): no glide, rather than one of
+    // nearly a whole turn.
+    const double d = std::remainder(cycles - SettledPhase(), 1.0);
+    StartSlew((std::fabs(d) < 1e-9 ? 0.0 : Wrap(d)) + slewStep_ * slewLeft_);
+}
+
+void ChannelSynth::FollowSweep(const ChannelSynth& other) {
+    sweepFrame_ = other.sweepFrame_;
+    sweepFreq_ = other.sweepFreq_;
 }
 
 void ChannelSynth::Restart() {
@@ -274,6 +294,23 @@ Generator::Generator() : channel_{ChannelSynth(0x51A7E5EEDull), ChannelSynth(0xB
 
 void Generator::Apply(const GeneratorSettings& settings) {
     for (size_t c = 0; c < channel_.size(); ++c) channel_[c].Apply(settings.channel[c]);
+    const ChannelSettings& l = settings.channel[0];
+    const ChannelSettings& r = settings.channel[1];
+    auto periodic = [](Waveform w) { return w != Waveform::Noise && w != Waveform::PinkNoise; };
+    if (!periodic(l.waveform) || !periodic(r.waveform)) return;
+    const bool lSweep = l.waveform == Waveform::Sweep, rSweep = r.waveform == Waveform::Sweep;
+    if (lSweep != rSweep) return;
+    if (lSweep) {
+        if (l.sweepStart != r.sweepStart || l.sweepStop != r.sweepStop ||
+            l.sweepTime != r.sweepTime || l.sweepRepeat != r.sweepRepeat)
+            return;
+        channel_[1].FollowSweep(channel_[0]);
+    } else if (l.frequency != r.frequency) {
+        return;
+    }
+    // Edits at different moments leave the two free-running phases apart by the frequency step
+    // times the time between them; the right one glides back to the left's plus the difference.
+    channel_[1].GlidePhaseTo(channel_[0].SettledPhase() + (r.phase - l.phase) / 360.0);
 }
 
 void Generator::Restart() {

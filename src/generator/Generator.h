@@ -26,6 +26,14 @@ class ChannelSynth {
     // Writes frames values, each `stride` apart.
     void Render(double* out, size_t frames, size_t stride);
 
+    // Where the phase will be once a glide of phase under way has ended, in cycles [0, 1).
+    double SettledPhase() const;
+    // Glides the phase forward so that it settles at `cycles`.
+    void GlidePhaseTo(double cycles);
+    // The sweep's place, taken over from another channel sweeping the same way.
+    void FollowSweep(const ChannelSynth& other);
+    const ChannelSettings& settings() const { return settings_; }
+
   private:
     static constexpr int kRing = 256;  // holds the corrections ahead of the output
 
@@ -37,6 +45,8 @@ class ChannelSynth {
     void Edges(double p0, double p1, double inc);
     void AddStep(double height, double fracAfter);
     void AddKink(double slopePerSample, double fracAfter);
+    // Runs the phase forward by `move` cycles over a while (see Apply).
+    void StartSlew(double move);
     double NextNoise();
 
     ChannelSettings settings_;
@@ -64,7 +74,9 @@ class ChannelSynth {
 class Generator {
   public:
     Generator();
-    // Both channels take their settings (checked before).
+    // Both channels take their settings (checked before). Whenever both run at one frequency,
+    // the right channel's phase against the left's is what the settings say, however the two
+    // came there: both phases count from one origin, not from each channel's own edits.
     void Apply(const GeneratorSettings& settings);
     // Both channels from their start, together, so their phases are as set.
     void Restart();

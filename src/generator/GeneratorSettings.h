@@ -50,7 +50,13 @@ struct GeneratorSettings {
 std::string_view WaveformName(Waveform w);
 std::optional<Waveform> WaveformFromName(std::string_view name);
 
-// The peak of the ideal waveform at the channel's level (noise: kNoiseCrest times its RMS).
+// The peak of a waveform of peak 1 once band-limited as the synthesis does it: a square's edges
+// overshoot (Gibbs), and one near the top of the band is nearly its fundamental, 4/pi. At least
+// 1 for square, sawtooth and pulse; 1 for the sine and the sweep.
+double BandLimitedPeak(Waveform w, double hz, double duty);
+
+// The peak as played at the channel's level: the band-limited peak (noise: kNoiseCrest times
+// its RMS).
 double PeakAmplitude(const ChannelSettings& c);
 
 // Empty when every setting is within its limits and level and offset together stay within full

@@ -105,3 +105,35 @@ void BodeAbort(ScpiCall& call) {
 void BodeDataQuery(ScpiCall& call) {
     if (BodeControl* b = Analyzer(call)) call.ReplyBlock(BodeDataLines(b->analyzer().Points()));
 }
+
+void BodeCalibrate(ScpiCall& call) {
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    std::string error;
+    if (!b->Calibrate(error)) call.Error(kHardwareError, error);
+}
+void BodeCalibrationUse(ScpiCall& call) {
+    static constexpr std::string_view kStates[] = {"OFF", "ON", "0", "1"};
+    const std::optional<size_t> state = call.Choice(0, kStates);
+    if (!state) return;
+    if (BodeControl* b = Analyzer(call)) {
+        b->analyzer().settings.useCalibration = *state % 2 == 1;
+        b->SettingsChanged();
+    }
+}
+void BodeCalibrationUseQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call))
+        call.Reply(b->analyzer().settings.useCalibration ? "1" : "0");
+}
+void BodeDelayQuery(ScpiCall& call) {
+    // The delay the last sweep took out of the phase, in seconds, and how it was known: CAL
+    // (devices' report and calibration: the circuit's own phase), REL (the devices' report
+    // alone: the phase is relative), PROB (the probe through the circuit: relative, its delay
+    // gone too), NONE (REFerence mode, or no sweep yet).
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    const BodeSweep::RemovedDelay d = b->analyzer().Sweep().Removed();
+    static constexpr const char* kNames[] = {"NONE", "PROB", "REL", "CAL"};
+    call.Reply(ScpiNumber(static_cast<double>(d.frames) / BodeSweep::kSampleRate) + "," +
+               kNames[static_cast<int>(d.source)]);
+}

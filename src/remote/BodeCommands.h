@@ -18,3 +18,7 @@ void BodeRun(ScpiCall& call);
 void BodeStateQuery(ScpiCall& call);
 void BodeAbort(ScpiCall& call);
 void BodeDataQuery(ScpiCall& call);
+void BodeCalibrate(ScpiCall& call);
+void BodeCalibrationUse(ScpiCall& call);
+void BodeCalibrationUseQuery(ScpiCall& call);
+void BodeDelayQuery(ScpiCall& call);

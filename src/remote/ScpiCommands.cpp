@@ -285,6 +285,10 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":BODE:STATe?", 0, 0, &BodeStateQuery},
     {":BODE:ABORt", 0, 0, &BodeAbort},
     {":BODE:DATA?", 0, 0, &BodeDataQuery},
+    {":BODE:CALibrate", 0, 0, &BodeCalibrate},
+    {":BODE:CALibrate:USE", 1, 1, &BodeCalibrationUse},
+    {":BODE:CALibrate:USE?", 0, 0, &BodeCalibrationUseQuery},
+    {":BODE:DELay?", 0, 0, &BodeDelayQuery},
 
     // The signal generator: SOURce1 is the left channel, SOURce2 the right.
     {":SOURce#:FUNCtion", 1, 1, &SourceFunction},

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
         qputenv("PULSE_SERVER", server().toUtf8());
         pulse = Child(env);
         pulse->setStandardErrorFile(QProcess::nullDevice());
-        pulse->start("bash", {kPrivatePulse, dir.path() + "/server", "qm_gen=Generator sink"});
+        pulse->start("bash", QStringList{kPrivatePulse, dir.path() + "/server"} + sinks);
         ASSERT_TRUE(pulse->waitForStarted(10000));
         bool up = false;
         for (int attempt = 0; attempt < 100 && !up; ++attempt) {
@@ -78,19 +79,35 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
 
     QString server() const { return "unix:" + dir.path() + "/server/pulse/native"; }
 
-    // Records the sink's monitor for `seconds` with parec, as 16-bit stereo.
-    std::vector<double> Record(double seconds) {
+    // pactl's answer, or empty when it failed.
+    QString Pactl(const QStringList& args) {
+        QProcess pactl;
+        pactl.setProcessEnvironment(env);
+        pactl.start("pactl", args);
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return {};
+        return QString::fromUtf8(pactl.readAllStandardOutput());
+    }
+
+    // Records the sink's monitor for `seconds` with parec, as 16-bit stereo; `meanwhile` runs
+    // once after the first quarter of it.
+    std::vector<double> Record(double seconds, const QString& sink = "qm_gen",
+                               const std::function<void()>& meanwhile = {}) {
         auto rec = Child(env);
-        rec->start("parec", {"--device=qm_gen.monitor", "--raw", "--format=s16le", "--rate=44100",
+        rec->start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
                              "--channels=2", "--latency-msec=20"});
         EXPECT_TRUE(rec->waitForStarted(5000));
         QByteArray data;
         QElapsedTimer clock;
         clock.start();
         const qsizetype wanted = static_cast<qsizetype>(seconds * 44100) * 4;
+        bool done = !meanwhile;
         while (data.size() < wanted && clock.elapsed() < 15000) {
             QTest::qWait(20);
             data += rec->readAllStandardOutput();
+            if (!done && data.size() > wanted / 4) {
+                done = true;
+                meanwhile();
+            }
         }
         rec->kill();
         rec->waitForFinished(5000);
@@ -100,6 +117,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
         return v;
     }
 
+    QStringList sinks{"qm_gen=Generator sink"};
     QTemporaryDir dir;
     QProcessEnvironment env;
     std::unique_ptr<QProcess> pulse;
@@ -176,6 +194,43 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(host->Playing());
     EXPECT_TRUE(window->findChild<QLabel*>("status")->text().contains("does not open"));
+}
+
+// The generator's sink unloaded under it: the server may not move the tone to the other sink
+// (the fallback it would choose); the generator stops with its message instead.
+class GeneratorPulseTwoSinks : public GeneratorPulseEndToEnd {
+  public:
+    GeneratorPulseTwoSinks() { sinks = {"qm_other=Other sink", "qm_gen=Generator sink"}; }
+};
+
+TEST_F(GeneratorPulseTwoSinks, AGoneSinkStopsItWithinTwoSecondsAndNothingPlaysElsewhere) {
+    ChannelSettings c;
+    c.level = -10.0;
+    ASSERT_FALSE(host->SetChannel(0, c));
+    ASSERT_FALSE(host->SetChannel(1, c));
+    ASSERT_FALSE(host->SetDevice("Generator sink"));
+    ASSERT_FALSE(host->SetOutput(true));
+    QString module;
+    for (const QString& line : Pactl({"list", "short", "modules"}).split('\n'))
+        if (line.contains("sink_name=qm_gen")) module = line.section('\t', 0, 0);
+    ASSERT_FALSE(module.isEmpty());
+    QElapsedTimer clock;
+    qint64 stoppedAfter = -1;
+    // The other sink recorded from before the unload to well after it.
+    const std::vector<double> other = Record(3.0, "qm_other", [&] {
+        ASSERT_FALSE(Pactl({"unload-module", module}).isNull());
+        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host->Playing(); }, 5000));
+        stoppedAfter = clock.elapsed();
+    });
+    EXPECT_GE(stoppedAfter, 0);
+    EXPECT_LT(stoppedAfter, 2000);
+    ASSERT_GE(other.size(), 2u * 44100u);
+    double peak = 0.0;
+    for (double v : other) peak = std::max(peak, std::fabs(v));
+    EXPECT_EQ(peak, 0.0) << "the tone went on into the other sink";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("has gone away"), std::string::npos);
 }
 
 }  // namespace

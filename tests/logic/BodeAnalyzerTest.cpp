@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
+#include <deque>
 #include <map>
+#include <memory>
+#include <numbers>
 
 #include "logic/BodeRig.h"
 
@@ -84,6 +89,96 @@ TEST(BodeAnalyzer, KeepsTheCardsOwnResponseAsCalibrationEvenFromACalibratedSweep
     for (const auto& p : a.Points()) EXPECT_NEAR(p.gainDb, 0.0, 0.01);
     ASSERT_TRUE(a.KeepCalibration());
     for (const auto& p : a.Sweep().Calibration()) EXPECT_NEAR(p.gainDb, -6.0206, 0.01);
+}
+
+// A test device with a thru and a circuit setting: the card has a response of its own (a
+// one-sample echo) and reports its latency 100 frames short; the circuit is a pure delay of 37
+// samples and the 1 kHz low-pass.
+struct ThruOrCircuit {
+    static constexpr int kDelay = 37;
+    bool circuit = false;
+    double prev = 0.0;
+    std::deque<double> line = std::deque<double>(kDelay, 0.0);
+    RcLowPassModel rc;
+    double operator()(double x) {
+        if (circuit) {
+            line.push_back(rc(x));
+            x = line.front();
+            line.pop_front();
+        }
+        const double y = 0.8 * x + 0.15 * prev;
+        prev = x;
+        return y;
+    }
+    static std::complex<double> Response(double hz) {
+        return RcLowPassModel::Response(hz) *
+               std::polar(1.0, -2.0 * std::numbers::pi * hz * kDelay / 44100.0);
+    }
+};
+
+void Sweep(BodeRig& rig, BodeAnalyzer& a) {
+    while (a.Running()) {
+        rig.Tick(441);
+        a.Advance();
+    }
+}
+
+TEST(BodeAnalyzer, CalibratedOnAThruItReadsACircuitsGainAndPhaseWithItsDelay) {
+    BodeRig rig;
+    rig.reportedLatency = static_cast<int64_t>(rig.latency) - 100;
+    auto device = std::make_shared<ThruOrCircuit>();
+    rig.left = [device](double x) { return (*device)(x); };
+    BodeAnalyzer a(rig.out, rig.in);
+    a.settings.startHz = 20.0;
+    a.settings.stopHz = 20000.0;
+    a.settings.pointsPerDecade = 10;
+    a.devicePair = "card out\ncard in";
+    std::string error;
+    ASSERT_TRUE(a.Calibrate(error)) << error;
+    Sweep(rig, a);
+    ASSERT_EQ(a.State(), BodeState::Done) << a.Message();
+    ASSERT_TRUE(a.HasCalibration());
+    EXPECT_EQ(a.Sweep().CalibrationResidual(), 100);
+    // The mode stays what the user set; a later Run in GENerator mode uses the calibration.
+    EXPECT_EQ(a.settings.mode, BodeMode::Reference);
+
+    device->circuit = true;
+    a.settings.mode = BodeMode::Generator;
+    ASSERT_TRUE(a.Run(error)) << error;
+    Sweep(rig, a);
+    ASSERT_EQ(a.State(), BodeState::Done) << a.Message();
+    EXPECT_EQ(a.Sweep().Removed().source, BodeSweep::DelaySource::Calibrated);
+    EXPECT_EQ(a.Sweep().Removed().frames, static_cast<int64_t>(rig.latency));
+    ASSERT_EQ(a.Points().size(), 31u);
+    for (const auto& p : a.Points()) {
+        SCOPED_TRACE(p.hz);
+        const auto h = ThruOrCircuit::Response(p.hz);
+        EXPECT_NEAR(p.gainDb, 20.0 * std::log10(std::abs(h)), 0.05);
+        EXPECT_NEAR(std::remainder(p.phaseDeg - std::arg(h) * 180 / std::numbers::pi, 360.0), 0.0,
+                    0.5);
+    }
+
+    // Uncalibrated (or on another device pair), the devices' report is all it has: it says so.
+    a.settings.useCalibration = false;
+    ASSERT_TRUE(a.Run(error)) << error;
+    Sweep(rig, a);
+    EXPECT_EQ(a.Sweep().Removed().source, BodeSweep::DelaySource::Reported);
+    EXPECT_EQ(a.Sweep().Removed().frames, *rig.reportedLatency);
+
+    // Kept in the settings file with its pair, and read back.
+    ConfMap file;
+    a.WriteConf(file.conf());
+    BodeAnalyzer b(rig.out, rig.in);
+    b.devicePair = a.devicePair;
+    b.ReadConf(file.conf());
+    ASSERT_TRUE(b.HasCalibration());
+    EXPECT_EQ(b.Sweep().CalibrationResidual(), 100);
+    EXPECT_EQ(b.Sweep().Calibration().size(), a.Sweep().Calibration().size());
+    EXPECT_EQ(b.Sweep().Calibration()[7].phaseDeg, a.Sweep().Calibration()[7].phaseDeg);
+    b.devicePair = "other";
+    ASSERT_TRUE(b.Run(error));
+    EXPECT_FALSE(b.HasCalibration());
+    b.Abort();
 }
 
 TEST(BodeAnalyzer, KeepsAFewReferencesAndShowsALoadedSweep) {

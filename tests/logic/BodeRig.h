@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ class BodeRig {
     Circuit left = [](double x) { return x; };
     Circuit right = [](double x) { return x; };
     bool connected = true;
+    // Frames the input stream holds back from its newest, as a capture ring does (0: all).
+    size_t keep = 0;
+    // The latency the devices report (nothing: they report none); a real pair reports within a
+    // constant error of the truth.
+    std::optional<int64_t> reportedLatency;
     std::string outputError, inputError;  // Begin fails with these when set
 
     int outputBegins = 0, outputEnds = 0, inputBegins = 0, inputEnds = 0;
@@ -58,6 +64,7 @@ class BodeRig {
                 queue_.pop_front();
             } else if (outputOpen_) {
                 dry_ = true;
+                ++dryFrames_;
             }
             line_.push_back({l, r});
             float il = 0, ir = 0;
@@ -104,6 +111,10 @@ class BodeRig {
             }
             rig.outputOpen_ = true;
             rig.underruns_ = 0;
+            // A stream opened afresh plays from the first frame written to it.
+            rig.queue_.clear();
+            rig.dryFrames_ = 0;
+            rig.streamAtBegin_ = rig.stream_.size();
             return true;
         }
         void End() override {
@@ -117,6 +128,15 @@ class BodeRig {
             for (size_t i = 0; i < frames; ++i) rig.queue_.push_back({f[2 * i], f[2 * i + 1]});
         }
         uint64_t Underruns() override { return rig.underruns_; }
+        std::optional<Timing> ReportedTiming() override {
+            if (!rig.reportedLatency) return std::nullopt;
+            // Frame k plays at the k-th tick since Begin plus the dry ones, and comes back
+            // `latency` ticks later; the devices know it as their reported latency.
+            return Timing{
+                static_cast<int64_t>(rig.inputBefore + rig.streamAtBegin_ + rig.dryFrames_) +
+                    *rig.reportedLatency,
+                *rig.reportedLatency};
+        }
     };
     struct In : BodeInput {
         BodeRig& rig;
@@ -133,6 +153,7 @@ class BodeRig {
         uint64_t FramesWritten() override { return rig.inputBefore + rig.stream_.size(); }
         bool Read(uint64_t first, size_t count, float* l, float* r) override {
             if (first < rig.inputBefore || first + count > FramesWritten()) return false;
+            if (rig.keep && first + rig.keep < FramesWritten()) return false;
             for (size_t i = 0; i < count; ++i) {
                 const auto& f = rig.stream_[first - rig.inputBefore + i];
                 l[i] = f.first;
@@ -150,5 +171,7 @@ class BodeRig {
     std::vector<std::pair<float, float>> stream_;
     bool outputOpen_ = false;
     bool dry_ = false;
+    uint64_t dryFrames_ = 0;
+    size_t streamAtBegin_ = 0;
     uint64_t underruns_ = 0;
 };

@@ -19,6 +19,7 @@ class RigControl : public BodeControl {
     int settingsChanged = 0;
     BodeAnalyzer& analyzer() override { return a; }
     bool Run(std::string& error) override { return a.Run(error); }
+    bool Calibrate(std::string& error) override { return a.Calibrate(error); }
     void Abort() override { a.Abort(); }
     void SettingsChanged() override { ++settingsChanged; }
 };

@@ -191,6 +191,43 @@ TEST_F(BodeSweepTest, FlagsAnOverloadedInput) {
     for (const auto& p : sweep.Points()) EXPECT_TRUE(p.overload) << p.hz;
 }
 
+TEST_F(BodeSweepTest, SweepsFromOneHertzWithTheCapturesRing) {
+    // The capture keeps about 6 s; a 1 Hz point measures two blocks of 4 s each.
+    rig.keep = size_t{1} << 18;
+    rig.left = RcLowPassModel();
+    settings.mode = BodeMode::Generator;
+    settings.startHz = 1.0;
+    settings.stopHz = 3.0;
+    settings.pointsPerDecade = 2;
+    StartSweep();
+    rig.Run(sweep);
+    ASSERT_EQ(sweep.State(), BodeState::Done) << sweep.Message();
+    ASSERT_EQ(sweep.Points().size(), 2u);
+    for (const auto& p : sweep.Points())
+        EXPECT_NEAR(p.gainDb, 20 * std::log10(std::abs(RcLowPassModel::Response(p.hz))), 0.01);
+}
+
+TEST_F(BodeSweepTest, AnInputThatGoesSilentMidSweepAborts) {
+    // A device gone away reads as zeros: no point may be made of them.
+    for (BodeMode mode : {BodeMode::Reference, BodeMode::Generator}) {
+        BodeRig r;
+        BodeSweep s{r.out, r.in};
+        settings.mode = mode;
+        std::string error;
+        ASSERT_TRUE(s.Start(settings, error)) << error;
+        while (s.Points().size() < 3 && s.State() == BodeState::Run) {
+            r.Tick(441);
+            s.Advance();
+        }
+        r.connected = false;
+        r.Run(s);
+        EXPECT_EQ(s.State(), BodeState::Aborted);
+        EXPECT_NE(s.Message().find("silent"), std::string::npos) << s.Message();
+        for (const auto& p : s.Points()) EXPECT_GT(p.gainDb, -1.0) << p.hz;
+        EXPECT_EQ(r.inputEnds, 1);
+    }
+}
+
 TEST_F(BodeSweepTest, NoSignalBackAbortsWithAMessageAndHandsTheCardBack) {
     rig.connected = false;
     StartSweep();

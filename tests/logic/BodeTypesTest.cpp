@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "logic/BodeRig.h"
 
@@ -87,11 +89,58 @@ TEST(BodeMarkers, HalfPowerBothSidesOfABandPassFromAUserFrequency) {
     // The reference is read from the points, a little below the true peak.
     EXPECT_NEAR(*hp->lowerHz / lower, 1.0, 0.01);
     EXPECT_NEAR(*hp->upperHz / upper, 1.0, 0.01);
-    // From the first point, far down the skirt, the gain never falls 3 dB below it: no marker.
-    const auto fromStart = FindHalfPower(pts);
-    ASSERT_TRUE(fromStart);
-    EXPECT_FALSE(fromStart->upperHz);
-    EXPECT_FALSE(fromStart->lowerHz);
+    char want[64];
+    std::snprintf(want, sizeof want, "−3.01 dB re 1000 Hz %s%.2f dB",
+                  hp->referenceGainDb < 0 ? "−" : "", std::fabs(hp->referenceGainDb));
+    EXPECT_EQ(HalfPowerLabel(*hp), want);
+}
+
+TEST(BodeMarkers, HalfPowerByDefaultFromTheSweepsMaximumGain) {
+    // Swept from far down a skirt (a band-pass, a high-pass from 10 Hz, a low-pass seen only above
+    // its corner), the start frequency is no reference: the pass band's maximum is.
+    struct Case {
+        const char* what;
+        double start, stop;
+        std::complex<double> (*h)(double);
+        std::optional<double> lower, upper;
+    } cases[] = {
+        {"band-pass", 20, 20000, BandPass, 1000.0 * (std::sqrt(1.0 + 1.0 / 16.0) - 0.25),
+         1000.0 * (std::sqrt(1.0 + 1.0 / 16.0) + 0.25)},
+        {"high-pass", 10, 10000,
+         [](double f) {
+             const std::complex<double> s(0.0, f / 100.0);
+             return s / (1.0 + s);
+         },
+         100.0, std::nullopt},
+        {"low-pass from 5 kHz", 5000, 10000, RcLowPassModel::Response, std::nullopt, 7100.0},
+    };
+    for (const Case& c : cases) {
+        const auto pts = Sample(c.start, c.stop, 10, c.h);
+        double max = -1e9;
+        for (const auto& p : pts) max = std::max(max, p.gainDb);
+        const auto hp = FindHalfPower(pts);
+        ASSERT_TRUE(hp) << c.what;
+        EXPECT_DOUBLE_EQ(hp->referenceGainDb, max) << c.what;
+        ASSERT_EQ(hp->lowerHz.has_value(), c.lower.has_value()) << c.what;
+        ASSERT_EQ(hp->upperHz.has_value(), c.upper.has_value()) << c.what;
+        // Where the true curve lies 3.0103 dB below the reference (within what a cubic through
+        // 10 points a decade gives on the band-pass's steep skirts).
+        for (const auto f : {hp->lowerHz, hp->upperHz}) {
+            if (f) {
+                EXPECT_NEAR(20.0 * std::log10(std::abs(c.h(*f))), max - kHalfPowerDb, 0.05)
+                    << c.what << " at " << *f;
+            }
+        }
+        if (c.lower) {
+            EXPECT_NEAR(*hp->lowerHz / *c.lower, 1.0, 0.01) << c.what;
+        }
+    }
+    // The label says what the marker is relative to.
+    const auto low = FindHalfPower(Sample(5000, 10000, 10, RcLowPassModel::Response));
+    ASSERT_TRUE(low);
+    char want[64];
+    std::snprintf(want, sizeof want, "−3.01 dB re max −%.2f dB", -low->referenceGainDb);
+    EXPECT_EQ(HalfPowerLabel(*low), want);
 }
 
 TEST(BodeMarkers, PhaseCrossingsOnTheUnwrappedPhase) {

@@ -104,6 +104,46 @@ TEST(Generator, SineLevelAndRightChannelPhase) {
     EXPECT_NEAR(lead, 90.0, 0.01);
 }
 
+TEST(Generator, RightChannelPhaseIsAsSetAfterAnySequenceOfEdits) {
+    // Each channel's frequency changed at a different moment: two free-running phases would end
+    // apart by the frequency step times the time between the edits.
+    struct Case {
+        Waveform w;
+        double phase;
+    } cases[] = {{Waveform::Sine, 0.0}, {Waveform::Sine, 90.0}, {Waveform::Square, -45.0}};
+    for (const Case& c : cases) {
+        GeneratorSettings s;
+        s.channel[0].waveform = s.channel[1].waveform = c.w;
+        s.channel[0].level = s.channel[1].level = -12.0;
+        Generator g;
+        g.Apply(s);
+        g.Restart();
+        std::vector<double> scratch(2 * 44100);
+        auto run = [&](size_t frames) { g.Render(scratch.data(), frames); };
+        run(3000);
+        s.channel[0].frequency = 1500.0;
+        g.Apply(s);
+        run(1234);
+        s.channel[1].frequency = 1500.0;
+        g.Apply(s);
+        run(777);
+        s.channel[1].phase = c.phase;
+        s.channel[0].frequency = 987.0;
+        g.Apply(s);
+        run(555);
+        s.channel[1].frequency = 987.0;
+        g.Apply(s);
+        run(44100);  // past every phase glide
+        std::vector<double> x(2 * 44100);
+        g.Render(x.data(), 44100);
+        const probe::Tone l = probe::FitTone(x, 2, 0, 0, 44100, 987.0, kRate);
+        const probe::Tone r = probe::FitTone(x, 2, 1, 0, 44100, 987.0, kRate);
+        const double lead =
+            std::remainder(r.phase - l.phase, 2 * std::numbers::pi) * 180 / std::numbers::pi;
+        EXPECT_NEAR(lead, c.phase, 0.01) << WaveformName(c.w);
+    }
+}
+
 TEST(Generator, SineIsPureAsSynthesizedAndAtTheDitherFloorIn16Bits) {
     constexpr size_t n = 65536;
     constexpr size_t k = 1487;  // about 1 kHz
@@ -168,6 +208,45 @@ TEST(Generator, SawtoothPulseAndTriangleAliasNoWhereAbove90DbBelowFullScale) {
         for (size_t b = 1; b < amp.size(); ++b)
             if (b % k != 0) worst = std::max(worst, amp[b]);
         EXPECT_LT(probe::Db(worst), -90.0) << WaveformName(w);
+    }
+}
+
+TEST(GeneratorSettings, NoAllowedLevelAndOffsetClipOnceBandLimited) {
+    // The band-limited edges overshoot (a square's Gibbs ears, a 7 kHz square that is nearly its
+    // fundamental): the highest level the check allows must still fit, and not by much.
+    struct Case {
+        Waveform w;
+        double hz, duty, offset;
+    } cases[] = {{Waveform::Square, 1000.3, 50, 0},    {Waveform::Square, 7001.7, 50, 0},
+                 {Waveform::Square, 51.1, 50, 0.25},   {Waveform::Sawtooth, 997.1, 50, 0},
+                 {Waveform::Sawtooth, 15003.1, 50, 0}, {Waveform::Pulse, 2500.7, 10, 0},
+                 {Waveform::Pulse, 300.3, 0.5, -0.1},  {Waveform::Triangle, 5000.3, 50, 0},
+                 {Waveform::Sine, 1000.3, 50, 0.5}};
+    for (const Case& c : cases) {
+        ChannelSettings ch;
+        ch.waveform = c.w;
+        ch.frequency = c.hz;
+        ch.duty = c.duty;
+        ch.offset = c.offset;
+        // The highest level the check allows, to a thousandth of a dB.
+        double lo = -40.0, hi = 0.0;
+        ch.level = hi;
+        if (!CheckChannel(ch)) lo = hi;
+        while (hi - lo > 1e-3) {
+            ch.level = 0.5 * (lo + hi);
+            (CheckChannel(ch) ? hi : lo) = ch.level;
+        }
+        ch.level = lo;
+        ASSERT_FALSE(CheckChannel(ch).has_value());
+        const auto x = Left(Play(Both(ch), 44100));
+        double peak = 0.0;
+        for (double v : x) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 1.0) << WaveformName(c.w) << " " << c.hz << " Hz at " << lo << " dBFS";
+        // Below 0 dBFS, the limit is the peak's: it reaches nearly full scale.
+        if (lo < 0.0) {
+            EXPECT_GT(peak, std::pow(10.0, -0.25 / 20.0))
+                << WaveformName(c.w) << " " << c.hz << " Hz: the limit keeps needless headroom";
+        }
     }
 }
 

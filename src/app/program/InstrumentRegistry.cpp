@@ -112,7 +112,10 @@ std::vector<InstrumentRow> ProgramInstruments() {
     generator.help = {" Signal Generator and Built-in Devices", "GeneratorHelp.rtf"};
     generator.makeHost = [](Program& p) {
         auto host = std::make_shared<GeneratorHost>(p.state().conf, p.messages());
-        p.remote().SetGenerator(host.get());
+        RemoteControl& remote = p.remote();
+        remote.SetGenerator(host.get());
+        // Stopped on its own (its device gone): its message box reaches the remote clients'
+        // error queues as every box the face shows does.
         return std::shared_ptr<void>(host);
     };
     generator.makeWindow = [](Program& p) -> InstrumentWindow* {
@@ -120,8 +123,12 @@ std::vector<InstrumentRow> ProgramInstruments() {
     };
     // It keeps its settings in qm7104.conf, read again once start-up has read it.
     generator.load = [](Program& p) { p.host<GeneratorHost>("GENerator").LoadConfig(); };
-    // A known state includes a silent output; its settings stay as the user left them.
-    generator.reset = [](Program& p) { p.host<GeneratorHost>("GENerator").SetOutput(false); };
+    // A known state: silent, both channels at their defaults (the output device stays).
+    generator.reset = [](Program& p) {
+        GeneratorHost& g = p.host<GeneratorHost>("GENerator");
+        g.SetOutput(false);
+        for (size_t c = 0; c < g.settings().channel.size(); ++c) g.SetChannel(c, ChannelSettings{});
+    };
 
     InstrumentRow& bode = rows.emplace_back();
     bode.name = "BODE";
@@ -135,6 +142,14 @@ std::vector<InstrumentRow> ProgramInstruments() {
     };
     // Made before start-up read qm7104.conf.
     bode.load = [](Program& p) { p.host<BodeBench>("BODE").ReadConf(); };
+    // The settings at their defaults; the calibrations and the devices stay.
+    bode.reset = [](Program& p) {
+        BodeHost& host = p.host<BodeBench>("BODE").host();
+        host.Abort();
+        host.analyzer().settings = BodeSettings{};
+        host.analyzer().unwrapped = false;
+        host.SettingsChanged();
+    };
 
     InstrumentRow& measurements = rows.emplace_back();
     measurements.name = MeasurementsWindow::kName;

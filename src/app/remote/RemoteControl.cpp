@@ -15,6 +15,7 @@
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
+#include "remote/ScpiCall.h"
 #include "remote/ScpiSession.h"
 #include "storage/DisplayStorage.h"
 

@@ -288,7 +288,10 @@ TEST_F(RemoteControlTest, ResetSilencesTheGeneratorAndItsWindowShowsIt) {
     ASSERT_NE(generator, nullptr);
     auto* play = generator->findChild<QPushButton*>("play");
     EXPECT_TRUE(play->isChecked());
-    EXPECT_EQ(Query(":SOUR1:FREQ 440;*RST;:OUTP?;:SOUR1:FREQ?;:SYST:ERR?"), "0;440;0,\"No error\"");
+    // The generator's and the analyzer's settings go back to their defaults, not to a file.
+    EXPECT_EQ(Query(":SOUR1:FREQ 440;:SOUR2:PHAS 90;:BODE:STAR 100;:BODE:MODE GEN;*RST;:OUTP?;"
+                    ":SOUR1:FREQ?;:SOUR2:PHAS?;:BODE:STAR?;:BODE:MODE?;:SYST:ERR?"),
+              "0;1000;0;20;REF;0,\"No error\"");
     EXPECT_FALSE(window->generator().Playing());
     EXPECT_FALSE(play->isChecked());
     EXPECT_FALSE(generator->findChild<QLabel*>("lamp")->property("lit").toBool());

@@ -169,12 +169,19 @@ BodeBench::~BodeBench() {
 }
 
 void BodeBench::ReadConf() {
-    host_->analyzer().ReadConf(conf_);
     if (const auto d = conf_.get("bode.output")) out_.device = *d;
     if (const auto d = conf_.get("bode.input")) in_.device = *d;
+    host_->analyzer().devicePair = DevicePair();
+    host_->analyzer().ReadConf(conf_);
+}
+
+std::string BodeBench::DevicePair() const {
+    return out_.device + "\n" + in_.device;
 }
 
 void BodeBench::WriteConf() {
+    // The window changes the devices and then writes: the calibration shown follows them.
+    host_->analyzer().devicePair = DevicePair();
     host_->analyzer().WriteConf(conf_);
     conf_.set("bode.output", out_.device);
     conf_.set("bode.input", in_.device);

@@ -132,6 +132,8 @@ class BodeBench {
     // Settings to and from the second settings file (bode.<key>, the devices too).
     void ReadConf();
     void WriteConf();
+    // The key of the output and input chosen, which a calibration belongs to.
+    std::string DevicePair() const;
 
   private:
     std::unique_ptr<SoundOutput> sound_;

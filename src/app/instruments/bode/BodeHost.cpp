@@ -19,6 +19,13 @@ bool BodeHost::Run(std::string& error) {
     return started;
 }
 
+bool BodeHost::Calibrate(std::string& error) {
+    if (!analyzer_.Calibrate(error)) return false;
+    if (analyzer_.Running()) timer_.start();
+    emit changed();
+    return true;
+}
+
 void BodeHost::Abort() {
     analyzer_.Abort();
     timer_.stop();
@@ -26,8 +33,16 @@ void BodeHost::Abort() {
 }
 
 void BodeHost::Tick() {
+    const bool calibrating = analyzer_.Calibrating();
     const bool changed = analyzer_.Advance();
-    if (!analyzer_.Running()) timer_.stop();
+    if (!analyzer_.Running()) {
+        timer_.stop();
+        // A calibration just kept goes to the settings file with the rest.
+        if (calibrating && analyzer_.State() == BodeState::Done && onSettingsChanged)
+            onSettingsChanged();
+        if (analyzer_.State() == BodeState::Aborted && !analyzer_.Message().empty())
+            emit faulted(QString::fromStdString(analyzer_.Message()));
+    }
     if (changed) emit this->changed();
 }
 

@@ -22,6 +22,7 @@ class BodeHost : public QObject, public BodeControl {
     BodeAnalyzer& analyzer() override { return analyzer_; }
     // Starts a sweep with the analyzer's settings; false with a message when it cannot.
     bool Run(std::string& error) override;
+    bool Calibrate(std::string& error) override;
     void Abort() override;
     // Settings changed from outside the window: kept and shown.
     void SettingsChanged() override;
@@ -30,6 +31,8 @@ class BodeHost : public QObject, public BodeControl {
   signals:
     // The points, the state or the settings changed.
     void changed();
+    // A sweep aborted by itself (a device gone, an input gone silent), saying why.
+    void faulted(const QString& reason);
 
   private:
     void Tick();

@@ -181,11 +181,17 @@ void BodePlot::Draw(QPainter& p, QRect area) {
         p.drawPath(phase);
         p.setClipping(false);
         if (dots) {
+            // A dot on each curve at every measured point, an overloaded one larger and red.
+            p.setPen(Qt::NoPen);
             for (size_t i = 0; i < pts.size(); ++i) {
-                const QPointF gp(xOf(pts[i].hz), yGain(pts[i].gainDb));
-                p.setPen(Qt::NoPen);
+                const double r = pts[i].overload ? 3.5 : 2.2;
+                const double v = unwrapped_ ? ph[i] : pts[i].phaseDeg;
                 p.setBrush(pts[i].overload ? kOverload : gc);
-                p.drawEllipse(gp, pts[i].overload ? 3.5 : 2.2, pts[i].overload ? 3.5 : 2.2);
+                p.drawEllipse(QPointF(xOf(pts[i].hz), yGain(pts[i].gainDb)), r, r);
+                if (phaseArea.contains(QPointF(xOf(pts[i].hz), yPhase(v)).toPoint())) {
+                    p.setBrush(pts[i].overload ? kOverload : pc);
+                    p.drawEllipse(QPointF(xOf(pts[i].hz), yPhase(v)), r, r);
+                }
             }
         }
         p.restore();

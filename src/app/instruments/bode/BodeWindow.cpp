@@ -138,7 +138,7 @@ void BodeWindow::Build() {
     cursor_->setMinimumWidth(280);
     halfPowerRef_ = new QLineEdit(this);
     halfPowerRef_->setObjectName("bodeHalfPowerRef");
-    halfPowerRef_->setPlaceholderText("start");
+    halfPowerRef_->setPlaceholderText("max");
     halfPowerRef_->setMaximumWidth(80);
     phaseValue_ = new QLineEdit("-45", this);
     phaseValue_->setObjectName("bodePhaseValue");
@@ -146,7 +146,7 @@ void BodeWindow::Build() {
     markers_ = new QLabel(this);
     markers_->setObjectName("bodeMarkers");
     readRow->addWidget(cursor_);
-    readRow->addWidget(new QLabel("−3.01 dB from (Hz):", this));
+    readRow->addWidget(new QLabel("−3.01 dB re (Hz, empty: max):", this));
     readRow->addWidget(halfPowerRef_);
     readRow->addWidget(new QLabel("Phase crossing (°):", this));
     readRow->addWidget(phaseValue_);
@@ -167,6 +167,12 @@ void BodeWindow::Build() {
         Status(host_.analyzer().KeepCalibration() ? "The last sweep is the calibration now."
                                                   : "Take a whole sweep through a cable first.");
         Mirror();
+    });
+    button("bodeCalibrate", "Calibrate (thru)", [this] {
+        // The devices chosen now are the pair the calibration belongs to.
+        bench_.WriteConf();
+        std::string error;
+        if (!host_.Calibrate(error)) Status(QString::fromStdString(error));
     });
     calState_ = new QLabel(this);
     calState_->setObjectName("bodeCalState");
@@ -270,7 +276,8 @@ void BodeWindow::Mirror() {
     useCal_->setChecked(s.useCalibration);
     useCal_->setEnabled(s.mode == BodeMode::Generator);
     unwrapped_->setChecked(a.unwrapped);
-    calState_->setText(a.HasCalibration() ? "(calibrated)" : "(no calibration)");
+    calState_->setText(QString(a.HasCalibration() ? "(calibrated)" : "(no calibration)") + "  " +
+                       QString::fromStdString(DescribeRemovedDelay(a.Sweep().Removed())));
 
     const bool running = a.Running();
     run_->setEnabled(!running);
@@ -324,8 +331,9 @@ void BodeWindow::UpdateMarkers() {
     if (const auto hp = FindHalfPower(pts, ref)) {
         for (const auto& f : {hp->lowerHz, hp->upperHz}) {
             if (!f) continue;
-            marks.push_back({*f, "−3.01 dB  " + Num(*f, 1) + " Hz", QColor(240, 90, 200)});
-            text << "−3.01 dB at " + Num(*f, 1) + " Hz";
+            const QString label = QString::fromStdString(HalfPowerLabel(*hp));
+            marks.push_back({*f, label + "  " + Num(*f, 1) + " Hz", QColor(240, 90, 200)});
+            text << label + " at " + Num(*f, 1) + " Hz";
         }
     }
     if (const auto pv = ParseBox(phaseValue_)) {

@@ -123,10 +123,12 @@ void GeneratorHost::Poll() {
     if (!playing_) return;
     if (output_->Lost()) {
         SetOutput(false);
-        messages_.show("The output device \"" +
-                           (config_.device.empty() ? std::string("default") : config_.device) +
-                           "\" has gone away; the generator has stopped.",
-                       "Signal generator", MessageIcon::Warning);
+        const std::string reason =
+            "The output device \"" +
+            (config_.device.empty() ? std::string("default") : config_.device) +
+            "\" has gone away; the generator has stopped.";
+        emit faulted(QString::fromStdString(reason));
+        messages_.show(reason, "Signal generator", MessageIcon::Warning);
         return;
     }
     const uint64_t underruns = output_->Underruns();

@@ -66,6 +66,8 @@ class GeneratorHost : public QObject, public GeneratorControl {
   signals:
     // Settings, the playing state or the underrun count changed: mirror them.
     void changed();
+    // It stopped by itself (its device went away), saying why: for the remote's error queue.
+    void faulted(const QString& reason);
 
   private:
     void Poll();

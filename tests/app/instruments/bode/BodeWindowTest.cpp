@@ -181,7 +181,8 @@ TEST_F(BodeWindowTest, MarkersAndCursorReadTheSweep) {
     bench->host().analyzer().ShowLoaded(pts);
     emit bench->host().changed();
     const QString markers = Find<QLabel>(w, "bodeMarkers")->text();
-    EXPECT_TRUE(markers.contains("−3.01 dB at 100")) << markers.toStdString();  // 1000.x Hz
+    // Relative to the sweep's maximum, the gain at 20 Hz.
+    EXPECT_TRUE(markers.contains("−3.01 dB re max −0.00 dB at 100")) << markers.toStdString();
     EXPECT_TRUE(markers.contains("-45.0° at 100")) << markers.toStdString();
     w.plot()->SetCursorHz(1000.0);
     EXPECT_TRUE(Find<QLabel>(w, "bodeCursor")->text().startsWith("1000.0 Hz   -3.0"))
