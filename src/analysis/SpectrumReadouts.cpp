@@ -258,11 +258,11 @@ class Analysis {
         return count > 0 ? sum / static_cast<double>(count) : fallback;
     }
 
-    // A tone's power: its lobe's sum less `noise` per bin, restored by the lobe's share. Below 0
-    // where noise alone fills the lobe: a sum of such tones then holds no bias.
+    // A tone's power: its lobe's sum less `noise` per bin, restored by the lobe's share; 0 where
+    // the noise is all the lobe holds.
     static double TonePower(const Lobe& lobe, double noise) {
         if (lobe.bins == 0 || !(lobe.share > 0)) return 0;
-        return (lobe.sum - noise * static_cast<double>(lobe.bins)) / lobe.share;
+        return std::max(0.0, lobe.sum - noise * static_cast<double>(lobe.bins)) / lobe.share;
     }
 
     // Pt: the band's bins, the fundamental's and the counted harmonics' main lobes whole (all of
@@ -381,13 +381,11 @@ SpectrumReadouts MeasureSpectrum(const std::vector<double>& power,
     for (int h = 1; h <= SpectrumReadouts::kMaxHarmonic; ++h)
         r.harmonicHz[static_cast<size_t>(h - 1)] = h * peakHz;
     // The fundamental's surroundings hold its own skirt: the band's floor is its noise.
-    r.fundamental = std::max(0.0, Analysis::TonePower(lobe, r.noisePerBin));
-    double harmonics = 0;
+    r.fundamental = Analysis::TonePower(lobe, r.noisePerBin);
     for (int h = 2; h <= analysis.family().count; ++h) {
         const Lobe harmonic = analysis.ToneLobe(h);
-        harmonics += Analysis::TonePower(harmonic, analysis.NoiseNear(harmonic, r.noisePerBin));
+        r.harmonics += Analysis::TonePower(harmonic, analysis.NoiseNear(harmonic, r.noisePerBin));
     }
-    r.harmonics = std::max(0.0, harmonics);
     r.harmonicCount = analysis.family().count - 1;
     r.total = analysis.BandTotal(band);
 
