@@ -18,6 +18,8 @@ bool Spectrum::configure(const SpectrumSettings& settings) {
     size_t n = settings.size;
     window_.resize(n);
     FillWindow(settings.window, window_.data(), n);
+    windowSum_ = 0;
+    for (float w : window_) windowSum_ += w;
     windowed_.assign(n, 0.0f);
     bins_.assign(n / 2 + 1, {});
     framePower_.assign(n / 2 + 1, 0.0);
@@ -39,26 +41,41 @@ void Spectrum::reset() {
     overload_ = false;
 }
 
-void Spectrum::addFrame(const int16_t* samples, size_t stride) {
-    constexpr float kScale = 1.0f / 32768.0f;
+namespace {
+
+// Windows one frame after taking away its window-weighted mean, sum(w x) / sum(w): that empties
+// the DC bin and DC's main lobe, which would otherwise count as noise in the band's first bins.
+// True when a sample sat at the rails.
+template <typename Sample, typename AtRail>
+bool WindowFrame(const Sample* samples, size_t stride, double scale,
+                 const std::vector<float>& window, double windowSum, std::vector<float>& out,
+                 AtRail atRail) {
+    const size_t n = window.size();
     bool rails = false;
-    for (size_t t = 0, n = settings_.size; t < n; ++t) {
-        int16_t v = samples[t * stride];
-        rails |= v == -32768 || v == 32767;
-        windowed_[t] = window_[t] * (static_cast<float>(v) * kScale);
+    double weighted = 0;
+    for (size_t t = 0; t < n; ++t) {
+        const Sample v = samples[t * stride];
+        rails |= atRail(v);
+        weighted += static_cast<double>(window[t]) * static_cast<double>(v);
     }
-    overload_ = rails;
+    const double mean = windowSum > 0 ? weighted / windowSum : 0;
+    for (size_t t = 0; t < n; ++t)
+        out[t] = window[t] *
+                 static_cast<float>((static_cast<double>(samples[t * stride]) - mean) * scale);
+    return rails;
+}
+
+}  // namespace
+
+void Spectrum::addFrame(const int16_t* samples, size_t stride) {
+    overload_ = WindowFrame(samples, stride, 1.0 / 32768.0, window_, windowSum_, windowed_,
+                            [](int16_t v) { return v == -32768 || v == 32767; });
     Transform();
 }
 
 void Spectrum::addFrame(const float* samples, size_t stride) {
-    bool rails = false;
-    for (size_t t = 0, n = settings_.size; t < n; ++t) {
-        float v = samples[t * stride];
-        rails |= v <= -1.0f || v >= 32767.0f / 32768.0f;
-        windowed_[t] = window_[t] * v;
-    }
-    overload_ = rails;
+    overload_ = WindowFrame(samples, stride, 1.0, window_, windowSum_, windowed_,
+                            [](float v) { return v <= -1.0f || v >= 32767.0f / 32768.0f; });
     Transform();
 }
 

@@ -43,6 +43,7 @@ class Spectrum {
 
     // One frame: settings().size samples read every `stride` values from `samples` (stride 2 takes
     // one channel of interleaved stereo). The 16-bit form scales by 1/32768, so 1.0 is full scale.
+    // The frame's DC (its window-weighted mean) is taken away first: the DC bin reads 0.
     void addFrame(const int16_t* samples, size_t stride);
     void addFrame(const float* samples, size_t stride);
 
@@ -65,6 +66,7 @@ class Spectrum {
     RealFft& fft_;
     SpectrumSettings settings_;
     std::vector<float> window_;
+    double windowSum_ = 0;
     std::vector<float> windowed_;
     std::vector<std::complex<float>> bins_;
     std::vector<double> framePower_;

@@ -21,6 +21,7 @@ void Idn(ScpiCall& call) {
 
 void Rst(ScpiCall& call) {
     call.host.Reset();
+    ResetSpectrumSettings(call.host);
 }
 
 void Cls(ScpiCall& call) {
@@ -263,12 +264,20 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":SPECtrum:THDN?", 0, 1, &SpectrumThdnQuery},
     {":SPECtrum:SNR?", 0, 1, &SpectrumSnrQuery},
     {":SPECtrum:SINAD?", 0, 1, &SpectrumSinadQuery},
+    {":SPECtrum:LEVel?", 0, 1, &SpectrumLevelQuery},
+    {":SPECtrum:FLOor?", 0, 1, &SpectrumFloorQuery},
+    {":SPECtrum:OVERload?", 0, 1, &SpectrumOverloadQuery},
+    {":SPECtrum:FREeze?", 0, 0, &SpectrumFreezeQuery},
+    {":SPECtrum:UNIT?", 0, 0, &SpectrumUnitQuery},
+    {":SPECtrum:LOWest?", 0, 0, &SpectrumLowestQuery},
     {":SPECtrum:SIZE", 1, 1, &SpectrumSize},
     {":SPECtrum:SIZE?", 0, 0, &SpectrumSizeQuery},
     {":SPECtrum:WINDow", 1, 1, &SpectrumWindowCommand},
     {":SPECtrum:WINDow?", 0, 0, &SpectrumWindowQuery},
     {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
     {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
+    {":SPECtrum:AVERage:TYPE", 1, 1, &SpectrumAverageType},
+    {":SPECtrum:AVERage:TYPE?", 0, 0, &SpectrumAverageTypeQuery},
     {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
 
     {":BODE:STARt", 1, 1, &BodeStart},

@@ -5,15 +5,29 @@
 
 #include "remote/ScpiCall.h"
 
+class RemoteHost;
+
 void SpectrumPeakFrequencyQuery(ScpiCall& call);
 void SpectrumThdQuery(ScpiCall& call);
 void SpectrumThdnQuery(ScpiCall& call);
 void SpectrumSnrQuery(ScpiCall& call);
 void SpectrumSinadQuery(ScpiCall& call);
+void SpectrumLevelQuery(ScpiCall& call);
+void SpectrumFloorQuery(ScpiCall& call);
+void SpectrumOverloadQuery(ScpiCall& call);
+void SpectrumFreezeQuery(ScpiCall& call);
+void SpectrumUnitQuery(ScpiCall& call);
+void SpectrumLowestQuery(ScpiCall& call);
 void SpectrumSize(ScpiCall& call);
 void SpectrumSizeQuery(ScpiCall& call);
 void SpectrumWindowCommand(ScpiCall& call);
 void SpectrumWindowQuery(ScpiCall& call);
 void SpectrumAverage(ScpiCall& call);
 void SpectrumAverageQuery(ScpiCall& call);
+void SpectrumAverageType(ScpiCall& call);
+void SpectrumAverageTypeQuery(ScpiCall& call);
 void SpectrumDataQuery(ScpiCall& call);
+
+// *RST: the analysis settings (size, window, averaging) to their defaults and Freeze off; the
+// view (axes, channels, waterfall) stays as the user left it.
+void ResetSpectrumSettings(RemoteHost& host);

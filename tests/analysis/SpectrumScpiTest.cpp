@@ -161,14 +161,109 @@ TEST_F(SpectrumScpi, SettingsTakeGoodValuesAndRefuseOthersChangingNothing) {
                   std::string(c.size) + ";" + c.window + ";" + c.average)
             << c.command;
     }
-    // A count is a linear average over that many frames, whatever the window had chosen.
     EXPECT_EQ(spectrum.spectrum.settings().averaging, SpectrumAveraging::Off);
-    SpectrumPreferences exponential = spectrum.spectrum.preferences();
-    exponential.analysis.averaging = SpectrumAveraging::Exponential;
-    spectrum.spectrum.apply(exponential);
-    Send(":SPEC:AVER 16");
-    EXPECT_EQ(spectrum.spectrum.settings().averaging, SpectrumAveraging::Linear);
-    EXPECT_EQ(spectrum.spectrum.settings().averages, 16);
+}
+
+// The count and the type of the average are set apart and in either order give the same average;
+// a count alone is a linear average (a measurement of definite length).
+TEST_F(SpectrumScpi, AverageTypeAndCountAreEachTheirOwnAndBothAreAnswered) {
+    struct Case {
+        const char* command;
+        const char* error;
+        const char* answer;  // AVER?;AVER:TYPE?
+        SpectrumAveraging averaging;
+    };
+    const Case cases[] = {
+        {":SPEC:AVER 16", "0", "16;LIN", SpectrumAveraging::Linear},
+        {":SPEC:AVER:TYPE EXPonential", "0", "16;EXP", SpectrumAveraging::Exponential},
+        {":SPEC:AVER 32", "0", "32;EXP", SpectrumAveraging::Exponential},
+        {":SPEC:AVERAGE:TYPE lin", "0", "32;LIN", SpectrumAveraging::Linear},
+        {":SPEC:AVER:TYPE median", "-224", "32;LIN", SpectrumAveraging::Linear},
+        {":SPEC:AVER 1", "0", "1;LIN", SpectrumAveraging::Off},
+        {":SPEC:AVER:TYPE EXP", "0", "32;EXP", SpectrumAveraging::Exponential},
+        {":SPEC:AVER 1;AVER:TYPE EXP;:SPEC:AVER 4", "0", "4;EXP", SpectrumAveraging::Exponential},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Send(c.command), "") << c.command;
+        EXPECT_EQ(ErrorCode(), c.error) << c.command;
+        EXPECT_EQ(Send(":SPEC:AVER?;AVER:TYPE?"), c.answer) << c.command;
+        EXPECT_EQ(spectrum.spectrum.settings().averaging, c.averaging) << c.command;
+    }
+    // The window's exponential average is answered as one.
+    SpectrumPreferences p = spectrum.spectrum.preferences();
+    p.analysis.averaging = SpectrumAveraging::Exponential;
+    p.analysis.averages = 10;
+    spectrum.spectrum.apply(p);
+    EXPECT_EQ(Send(":SPEC:AVER?;AVER:TYPE?"), "10;EXP");
+}
+
+// The fundamental's level, the floor, overload and Freeze, each channel in its own unit.
+TEST_F(SpectrumScpi, LevelFloorOverloadAndFreezeAreAnswered) {
+    for (const char* query : {":SPEC:LEV? CHAN1", ":SPEC:FLO? CHAN2", ":SPEC:OVER? CHAN1"})
+        EXPECT_EQ(Send(query), "9.91E37") << query;
+    EXPECT_EQ(Send(":SPEC:FRE?;UNIT?"), "0;DBFS");
+    ASSERT_EQ(Send(":SPEC:SIZE 65536;WIND BLAC"), "");
+    EXPECT_NEAR(Number(":SPEC:LOW?"), 20, 1e-9);
+    WriteTestSignal(65536 + 100);
+    EXPECT_NEAR(Number(":SPEC:LEVel? CHAN1"), -6.02, 0.01);
+    EXPECT_NEAR(Number(":SPEC:LEV? CHAN2"), -6.02, 0.01);
+    // Right: white noise of RMS a / sqrt(2) / 100, spread over 32768 bins.
+    const double sigma = 0.5 * 32767 / 32768 / std::sqrt(2.0) / 100;
+    const double floorDbfs = 10 * std::log10(sigma * sigma / 32768) + 10 * std::log10(2.0);
+    EXPECT_NEAR(Number(":SPEC:FLOor? CHAN2"), floorDbfs, 0.5);
+    EXPECT_EQ(Send(":SPEC:OVERload? CHAN1;OVER? CHAN2"), "0;0");
+    EXPECT_EQ(ErrorCode(), "0");
+
+    // A frame at the rails on the left only.
+    std::vector<int16_t> rails(2 * 70000, 0);
+    for (size_t i = 0; i < 70000; ++i) rails[2 * i] = i % 50 < 25 ? 32767 : -32768;
+    spectrum.ring.write(rails.data(), rails.size());
+    EXPECT_EQ(Send(":SPEC:OVER? CHAN1;OVER? CHAN2"), "1;0");
+
+    // Frozen: the answers stand while the input goes on, and the analyser says it is frozen.
+    const std::string before = Send(":SPEC:LEV? CHAN1;PEAK:FREQ? CHAN1");
+    spectrum.spectrum.setFrozen(true);
+    WriteTestSignal(70000);
+    EXPECT_EQ(Send(":SPEC:LEV? CHAN1;PEAK:FREQ? CHAN1"), before);
+    EXPECT_EQ(Send(":SPECtrum:FREeze?"), "1");
+    spectrum.spectrum.setFrozen(false);
+    WriteTestSignal(70000);
+    EXPECT_NEAR(Number(":SPEC:PEAK:FREQ? CHAN1"), 997.3, 0.01);
+    EXPECT_EQ(Send(":SPEC:FRE?"), "0");
+    // The lowest tone follows the size and window: 7 bins of 1024 points.
+    ASSERT_EQ(Send(":SPEC:SIZE 1024"), "");
+    EXPECT_NEAR(Number(":SPEC:LOW?"), 7 * 44100.0 / 1024, 1e-6);
+    EXPECT_EQ(ErrorCode(), "0");
+}
+
+// *RST: the analysis settings back to their defaults and Freeze off; the view stays.
+TEST_F(SpectrumScpi, ResetRestoresTheAnalysisDefaults) {
+    SpectrumPreferences view = spectrum.spectrum.preferences();
+    view.logarithmic = false;
+    view.rangeDb = 80;
+    spectrum.spectrum.apply(view);
+    ASSERT_EQ(Send(":SPEC:SIZE 1024;WIND HANN;AVER 16;AVER:TYPE EXP"), "");
+    spectrum.spectrum.setFrozen(true);
+    EXPECT_EQ(Send("*RST;:SPEC:SIZE?;WIND?;AVER?;AVER:TYPE?;:SPEC:FRE?"), "16384;BLAC;1;LIN;0");
+    EXPECT_EQ(spectrum.spectrum.preferences().logarithmic, false);
+    EXPECT_EQ(spectrum.spectrum.preferences().rangeDb, 80);
+    EXPECT_EQ(host.resets, 1);
+    EXPECT_EQ(ErrorCode(), "0");
+}
+
+// Input with no tone (DC and dither): every tone figure is not measured; the floor is.
+TEST_F(SpectrumScpi, NoToneAnswersNotMeasuredForEveryToneFigure) {
+    ASSERT_EQ(Send(":SPEC:SIZE 16384"), "");
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> lsb(-0.5, 0.5);
+    std::vector<int16_t> v(2 * 40000);
+    for (int16_t& s : v) s = static_cast<int16_t>(std::lround(3277 + lsb(random) + lsb(random)));
+    spectrum.ring.write(v.data(), v.size());
+    for (const char* query : {":SPEC:PEAK:FREQ? CHAN1", ":SPEC:LEV? CHAN1", ":SPEC:THD? CHAN1",
+                              ":SPEC:THDN? CHAN2", ":SPEC:SNR? CHAN1", ":SPEC:SINAD? CHAN2"})
+        EXPECT_EQ(Send(query), "9.91E37") << query;
+    EXPECT_LT(Number(":SPEC:FLO? CHAN1"), -120);
+    EXPECT_EQ(ErrorCode(), "0");
 }
 
 TEST_F(SpectrumScpi, DataIsABlockOfFrequencyAndLevelLines) {

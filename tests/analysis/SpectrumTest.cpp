@@ -208,8 +208,8 @@ TEST(SpectrumReadouts, ThdOfKnownHarmonics) {
                 ASSERT_TRUE(r.valid);
                 EXPECT_NEAR(100 * r.thd, 1.00499, 0.01)
                     << WindowName(window) << " " << size << " " << f1;
-                EXPECT_EQ(r.harmonicCount, std::min(9, static_cast<int>(std::ceil(20000 / f1)) - 2))
-                    << f1;
+                // Every harmonic up to 20 kHz.
+                EXPECT_EQ(r.harmonicCount, static_cast<int>(std::floor(20000 / f1)) - 1) << f1;
                 EXPECT_NEAR(r.harmonicHz[2], 3 * f1, 0.05);
             }
         }
@@ -379,14 +379,216 @@ TEST(SpectrumReadouts, SilenceAndUnresolvedHarmonicsGiveNoFigures) {
     auto settings = Analyse(spectrum, std::vector<float>(4096, 0.0f), 4096, SpectrumWindow::Hann);
     EXPECT_FALSE(MeasureSpectrum(spectrum.power(), settings).valid);
 
-    // 50 Hz in 1024 points is a bin and a bit: the Blackman-Harris lobes of its harmonics overlap.
+    // 50 Hz in 1024 points is a bin and a bit: the Blackman-Harris lobes of its harmonics overlap
+    // and its own reaches DC's. There is a tone, but no figure of it is sound.
     settings = Analyse(spectrum, Signal(4096, {{50, 0.5}, {100, 0.05}}), 1024,
                        SpectrumWindow::BlackmanHarris);
     SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
     ASSERT_TRUE(r.valid);
+    EXPECT_TRUE(std::isnan(r.peakHz));
+    EXPECT_TRUE(std::isnan(r.fundamental));
     EXPECT_TRUE(std::isnan(r.thd));
     EXPECT_TRUE(std::isnan(r.snrDb));
-    EXPECT_FALSE(std::isnan(r.thdn));
+    EXPECT_TRUE(std::isnan(r.thdn));
+    EXPECT_TRUE(std::isnan(r.sinadDb));
+}
+
+// The lowest analysable tone of each window and size, as the help topic lists them, never below
+// 20 Hz: 7 bins for Blackman-Harris, 9 for the flat top, 17 for Hann (its skirt), 2 for the
+// rectangular window. Just above it the tone and its 2nd harmonic at -40 dB read; just below it
+// the tone is found, with no figure.
+TEST(SpectrumReadouts, EachSizeAndWindowHasItsLowestTone) {
+    struct Case {
+        SpectrumWindow window;
+        size_t size;
+        double hz;
+    };
+    const Case cases[] = {
+        {SpectrumWindow::BlackmanHarris, 1024, 301.5}, {SpectrumWindow::BlackmanHarris, 8192, 37.7},
+        {SpectrumWindow::BlackmanHarris, 16384, 20},   {SpectrumWindow::BlackmanHarris, 65536, 20},
+        {SpectrumWindow::Hann, 1024, 732.1},           {SpectrumWindow::Hann, 16384, 45.8},
+        {SpectrumWindow::Hann, 32768, 22.9},           {SpectrumWindow::Hann, 65536, 20},
+        {SpectrumWindow::FlatTop, 1024, 387.6},        {SpectrumWindow::FlatTop, 16384, 24.2},
+        {SpectrumWindow::FlatTop, 32768, 20},          {SpectrumWindow::Rectangular, 1024, 86.1},
+        {SpectrumWindow::Rectangular, 4096, 21.5},     {SpectrumWindow::Rectangular, 8192, 20},
+    };
+    FftwRealFft fft;
+    Spectrum spectrum(fft);
+    for (const Case& c : cases) {
+        SpectrumSettings settings;
+        settings.size = c.size;
+        settings.window = c.window;
+        const double lowest = LowestToneHz(settings);
+        EXPECT_NEAR(lowest, c.hz, 0.05) << WindowName(c.window) << " " << c.size;
+        if (c.hz <= 20 || c.window == SpectrumWindow::Rectangular) continue;
+        for (double hz : {lowest * 1.02, lowest * 0.97}) {
+            auto signal = Signal(c.size * 3, {{hz, 0.5}, {2 * hz, 0.005, 1.0}});
+            auto s = Analyse(spectrum, signal, c.size, c.window);
+            SpectrumReadouts r = MeasureSpectrum(spectrum.power(), s);
+            const std::string name = std::string(WindowName(c.window)) + " " +
+                                     std::to_string(c.size) + " at " + std::to_string(hz);
+            ASSERT_TRUE(r.valid) << name;
+            if (hz > lowest) {
+                EXPECT_NEAR(r.peakHz, hz, 0.01 * hz) << name;
+                EXPECT_NEAR(PowerToDbfs(r.fundamental), Db(0.5), 0.05) << name;
+                EXPECT_NEAR(Db(r.thd), -40, 0.1) << name;
+            } else {
+                EXPECT_TRUE(std::isnan(r.peakHz)) << name;
+                EXPECT_TRUE(std::isnan(r.thd)) << name;
+                EXPECT_TRUE(std::isnan(r.thdn)) << name;
+            }
+        }
+    }
+}
+
+// The distortion signal of the faults below: 1 kHz at -6 dBFS with its 2nd harmonic at -40 dBc and
+// its 3rd at -50 dBc, THD = sqrt(0.01^2 + 0.00316^2) = 1.0488 %; with a 15th at -40 dBc as well,
+// sqrt(2.1e-4) = 1.4491 %.
+constexpr double kDistortedHz = 1000;
+const double kDistortedAmplitude = std::pow(10, -6.0 / 20);
+
+std::vector<Tone> DistortedTone(bool fifteenth) {
+    const double a = kDistortedAmplitude;
+    std::vector<Tone> tones = {{kDistortedHz, a},
+                               {2 * kDistortedHz, a * std::pow(10, -40.0 / 20), 1.1},
+                               {3 * kDistortedHz, a * std::pow(10, -50.0 / 20), 2.0}};
+    if (fifteenth) tones.push_back({15 * kDistortedHz, a * std::pow(10, -40.0 / 20), 0.7});
+    return tones;
+}
+
+double DistortedThdPercent(bool fifteenth) {
+    double sum = std::pow(10, -40.0 / 10) + std::pow(10, -50.0 / 10);
+    if (fifteenth) sum += std::pow(10, -40.0 / 10);
+    return 100 * std::sqrt(sum);
+}
+
+// The noise power in the band 20 Hz - 20 kHz of white noise of this RMS: its share of the bins.
+double NoiseInBand(double noiseRms, size_t size) {
+    double binHz = kRate / static_cast<double>(size);
+    double bandBins = std::floor(20000 / binHz) - std::ceil(20 / binHz) + 1;
+    return noiseRms * noiseRms * bandBins / (static_cast<double>(size) / 2);
+}
+
+// A tone that is no harmonic (hum, or an interfering signal) is not distortion: THD stays what the
+// harmonics make it, whatever the size, and every harmonic below 20 kHz counts.
+TEST(SpectrumReadouts, AnotherToneLowersNoThdAndEveryHarmonicInTheBandCounts) {
+    FftwRealFft fft;
+    Spectrum spectrum(fft);
+    for (size_t size : {size_t{1024}, size_t{16384}, size_t{65536}}) {
+        for (double otherHz : {0.0, 50.0, 7500.0, 15500.0}) {
+            for (bool fifteenth : {false, true}) {
+                std::vector<Tone> tones = DistortedTone(fifteenth);
+                if (otherHz > 0) tones.push_back({otherHz, kDistortedAmplitude * 0.1, 0.4});
+                auto settings =
+                    Analyse(spectrum, Signal(size * 3, tones, 1e-5), size,
+                            SpectrumWindow::BlackmanHarris, SpectrumAveraging::Linear, 1000);
+                SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
+                ASSERT_TRUE(r.valid);
+                EXPECT_NEAR(r.peakHz, kDistortedHz, 0.5);
+                EXPECT_NEAR(100 * r.thd, DistortedThdPercent(fifteenth), 0.01)
+                    << size << " points, other tone at " << otherHz << " Hz, 15th " << fifteenth;
+            }
+        }
+    }
+}
+
+// Tones at the band's edges in white noise 60 dB below them: their whole main lobe is the tone's,
+// so THD+N, SINAD and SNR read the noise in the band, and the peak is where the tone is.
+TEST(SpectrumReadouts, TonesAtTheBandEdgesReadTheNoiseInTheBand) {
+    FftwRealFft fft;
+    Spectrum spectrum(fft);
+    for (size_t size : {size_t{16384}, size_t{65536}}) {
+        for (double hz : {20.0, 20000.0}) {
+            const double a = 0.5;
+            const double p1 = a * a / 2;
+            const double noiseRms = std::sqrt(p1 / 1e6);
+            auto settings =
+                Analyse(spectrum, Signal(size * 8, {{hz, a}}, noiseRms), size,
+                        SpectrumWindow::BlackmanHarris, SpectrumAveraging::Linear, 1000);
+            SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
+            ASSERT_TRUE(r.valid) << size << " " << hz;
+            const double noise = NoiseInBand(noiseRms, size);
+            const double thdnDb = 10 * std::log10(noise / (p1 + noise));
+            const std::string name = std::to_string(size) + " points, " + std::to_string(hz);
+            EXPECT_NEAR(r.peakHz, hz, size == 65536 ? 0.01 : 0.03) << name;
+            EXPECT_NEAR(Db(r.thdn), thdnDb, 0.3) << name;
+            EXPECT_NEAR(r.sinadDb, -thdnDb, 0.3) << name;
+            EXPECT_NEAR(r.snrDb, 10 * std::log10(p1 / noise), 0.3) << name;
+        }
+    }
+}
+
+// A DC offset is not in the audio band: THD, THD+N and SNR read as without it, and the DC bin is
+// empty.
+TEST(SpectrumReadouts, DcOffsetChangesNoReadout) {
+    FftwRealFft fft;
+    Spectrum spectrum(fft);
+    struct Case {
+        size_t size;
+        double dc;
+    };
+    const Case cases[] = {{1024, 0.1}, {1024, 0.001}, {16384, 0.1}, {16384, 0.001}};
+    const double noiseRms = kDistortedAmplitude / std::sqrt(2.0) * 1e-4;  // 80 dB below
+    for (const Case& c : cases) {
+        auto signal = Signal(c.size * 8, DistortedTone(false), noiseRms);
+        for (float& v : signal) v += static_cast<float>(c.dc);
+        auto settings = Analyse(spectrum, signal, c.size, SpectrumWindow::BlackmanHarris,
+                                SpectrumAveraging::Linear, 1000);
+        SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
+        ASSERT_TRUE(r.valid);
+        const std::string name = std::to_string(c.size) + " points, DC " + std::to_string(c.dc);
+        const double p1 = kDistortedAmplitude * kDistortedAmplitude / 2;
+        const double harmonics = p1 * std::pow(DistortedThdPercent(false) / 100, 2);
+        const double noise = NoiseInBand(noiseRms, c.size);
+        EXPECT_NEAR(100 * r.thd, DistortedThdPercent(false), 0.01) << name;
+        EXPECT_NEAR(10 * std::log10(r.thdn * r.thdn),
+                    10 * std::log10((harmonics + noise) / (p1 + harmonics + noise)), 0.3)
+            << name;
+        EXPECT_NEAR(r.snrDb, 10 * std::log10(p1 / noise), 0.5) << name;
+        EXPECT_LT(spectrum.power()[0], 1e-9 * p1) << name;
+    }
+}
+
+// 16-bit input with no tone: DC alone, triangular dither alone, both. No peak stands out of the
+// floor, so there is no fundamental and no tone figure; a tone at -90 dBFS in the same dither is
+// found.
+TEST(SpectrumReadouts, NoToneGivesNoToneFigures) {
+    FftwRealFft fft;
+    Spectrum spectrum(fft);
+    struct Case {
+        double dc;         // full scale = 1
+        double ditherLsb;  // peak of the triangular dither, in LSB (0: none)
+        double toneDbfs;   // -1000: none
+        bool tone;
+    };
+    const Case cases[] = {
+        {0.1, 0, -1000, false},   {0, 1, -1000, false}, {0.25, 1, -1000, false},
+        {0.001, 1, -1000, false}, {0, 1, -90, true},
+    };
+    for (size_t size : {size_t{1024}, size_t{16384}}) {
+        for (const Case& c : cases) {
+            std::mt19937 random(21);
+            std::uniform_real_distribution<double> lsb(-0.5, 0.5);
+            const double a = 32768 * std::pow(10, c.toneDbfs / 20);
+            std::vector<int16_t> samples(size * 4);
+            for (size_t t = 0; t < samples.size(); ++t) {
+                double v = 32768 * c.dc + a * std::sin(2 * kPi * 997 * t / kRate) +
+                           c.ditherLsb * (lsb(random) + lsb(random));
+                samples[t] = static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+            }
+            SpectrumSettings settings;
+            settings.size = size;
+            ASSERT_TRUE(spectrum.configure(settings));
+            for (size_t start = 0; start + size <= samples.size(); start += size / 2)
+                spectrum.addFrame(samples.data() + start, 1);
+            SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
+            EXPECT_EQ(r.valid, c.tone) << size << " points, DC " << c.dc << ", dither "
+                                       << c.ditherLsb << ", tone " << c.toneDbfs;
+            if (c.tone) {
+                EXPECT_NEAR(r.peakHz, 997, 44100.0 / size);
+            }
+        }
+    }
 }
 
 }  // namespace

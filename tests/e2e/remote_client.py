@@ -114,7 +114,11 @@ print(":SPEC:SNR? CHAN1 ->", snr)
 check(abs(snr - 36.3) < 0.5, "the sine's SNR is that of its noise (%g dB)" % snr)
 thd = float(inst.query(":SPEC:THD? CHAN2"))
 print(":SPEC:THD? CHAN2 ->", thd)
-check(abs(thd - 42.9) < 1.0, "the square's THD is that of its odd harmonics (%g %%)" % thd)
+# A square's odd harmonics fall as 1/n; THD counts them up to 20 kHz, the 40th at most.
+f2 = float(inst.query(":SPEC:PEAK:FREQ? CHAN2"))
+odd = [n for n in range(3, 41, 2) if n * f2 <= 20000]
+square = 100 * sum(1.0 / n ** 2 for n in odd) ** 0.5
+check(abs(thd - square) < 1.0, "the square's THD is that of its odd harmonics (%g %%, %g %%)" % (thd, square))
 check(inst.query(":SYST:ERR?") == '0,"No error"', "the spectrum's queries queue no error")
 
 # One buffer, then stop: the block and its text form are the same held buffer.

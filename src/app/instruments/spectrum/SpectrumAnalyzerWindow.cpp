@@ -153,7 +153,8 @@ class SpectrumPlotView : public QWidget {
         // taller copy to its thread pool, whose wake-ups cost more than the copy itself.
         for (const QRect& r : e->region()) {
             for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
-                const QRect band(r.left(), top, r.width(), std::min(kCopyRows, r.bottom() - top + 1));
+                const QRect band(r.left(), top, r.width(),
+                                 std::min(kCopyRows, r.bottom() - top + 1));
                 p.drawImage(band.topLeft(), canvas_, band);
             }
         }
@@ -280,16 +281,13 @@ class SpectrumPlotView : public QWidget {
         }
         if (markersShown_ >= 0) {
             QPainter canvas(&canvas_);
-            plot_.drawMarkers(canvas, markersShown_, markerReadouts_,
-                              QColor(255, 255, 255));
+            plot_.drawMarkers(canvas, markersShown_, markerReadouts_, QColor(255, 255, 255));
         }
     }
 
     void MarkersNow() {
         markerCount_ =
-            markersShown_ >= 0
-                ? plot_.markerRects(markersShown_, markerReadouts_, markers_)
-                : 0;
+            markersShown_ >= 0 ? plot_.markerRects(markersShown_, markerReadouts_, markers_) : 0;
     }
 
     // The levels of every trace shown (peak holds drawn first, under their spectra).
@@ -430,6 +428,7 @@ class WaterfallView : public QWidget {
             p.setPen(QColor(190, 190, 190));
             p.drawText(QRectF(2, 2, area.left() - 4, 16), Qt::AlignLeft, "now");
             p.drawText(QRectF(2, height() - 18, area.left() - 4, 16), Qt::AlignLeft, "-2 min");
+            DrawLevelScale(p, area.left());
         }
         if (image_.isNull()) {
             p.fillRect(QRect(area.left(), 0, area.width(), height()), Qt::black);
@@ -446,6 +445,28 @@ class WaterfallView : public QWidget {
     }
 
   private:
+    // The colours' levels: a bar beside the picture from the dB axis' top to its bottom, each
+    // end labelled.
+    void DrawLevelScale(QPainter& p, int right) const {
+        const SpectrumPreferences& prefs = analyzer_.preferences();
+        const int top = 20;
+        const int bottom = height() - 20;
+        if (bottom - top < 24) return;
+        const int x = right - 9;
+        for (int y = top; y < bottom; ++y) {
+            const double t = 1 - static_cast<double>(y - top) / (bottom - top - 1);
+            p.setPen(QColor::fromRgb(palette_[static_cast<size_t>(std::clamp(t, 0.0, 1.0) * 255)]));
+            p.drawLine(x, y, x + 5, y);
+        }
+        p.setPen(QColor(190, 190, 190));
+        p.drawText(QRectF(2, top - 2, x - 4, 14), Qt::AlignRight | Qt::AlignTop,
+                   QString::number(prefs.topDb));
+        p.drawText(QRectF(2, bottom - 12, x - 4, 14), Qt::AlignRight | Qt::AlignBottom,
+                   QString::number(prefs.topDb - prefs.rangeDb));
+        p.drawText(QRectF(2, (top + bottom) / 2 - 7, x - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   "dB");
+    }
+
     SpectrumAnalyzer& analyzer_;
     const SpectrumPlotView& plot_;
     SpectrumSettings settings_;
@@ -507,7 +528,10 @@ void SpectrumAnalyzerWindow::BuildControls() {
         overload_[c]->setStyleSheet(
             "QLabel { color: white; background: #c00000; padding: 1px 4px; }");
         overload_[c]->setVisible(false);
-        overload_[c]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Its place is kept while it is dark: lighting it moves nothing and grows nothing.
+        QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        policy.setRetainSizeWhenHidden(true);
+        overload_[c]->setSizePolicy(policy);
         layout->addWidget(overload_[c]);
         layout->addWidget(readouts_[c]);
         strip->addWidget(box);
@@ -627,6 +651,8 @@ void SpectrumAnalyzerWindow::ShowPreferences() {
     markers_->setChecked(p.markers);
     waterfallShown_->setChecked(p.waterfall);
     waterfall_->setVisible(p.waterfall);
+    waterfall_->update();  // its level scale follows the dB axis
+    freeze_->setChecked(analyzer_.frozen());
     showing_ = false;
     plot_->Refresh();
 }

@@ -117,6 +117,9 @@ void SpectrumPlot::MakeBackground() {
     }
     p.setPen(kLabels);
     p.drawText(QRectF(4, 2, kLeftMargin + 40, 14), Qt::AlignLeft | Qt::AlignTop, style_.unit);
+    // The frequency labels' unit, in the corner below the level labels.
+    p.drawText(QRectF(4, area_.bottom() + 3, kLeftMargin - 24, kBottomMargin - 4),
+               Qt::AlignLeft | Qt::AlignTop, "Hz");
     p.setPen(kMajorGrid);
     p.drawRect(area_.adjusted(0, 0, -1, -1));
 }
@@ -154,6 +157,11 @@ constexpr double kNumberRise = 13;  // the number's centre above the tip
 
 }  // namespace
 
+double SpectrumPlot::MarkerTip(float levelDb) const {
+    // A harmonic below the level axis is marked at the area's foot, clear of the frequency labels.
+    return std::clamp(YOf(levelDb) - 4, area_.top() + 14.0, area_.bottom() - 1.0);
+}
+
 int SpectrumPlot::markerRects(int slot, const SpectrumReadouts& r,
                               std::array<QRect, SpectrumReadouts::kMaxHarmonic>& out) const {
     if (!r.valid) return 0;
@@ -163,7 +171,7 @@ int SpectrumPlot::markerRects(int slot, const SpectrumReadouts& r,
         double x = XOf(r.harmonicHz[static_cast<size_t>(h - 1)]);
         int c = ColumnAt(x);
         if (c < 0) continue;
-        double y = std::max<double>(area_.top() + 14, YOf(level[static_cast<size_t>(c)]) - 4);
+        double y = MarkerTip(level[static_cast<size_t>(c)]);
         out[static_cast<size_t>(n++)] =
             QRectF(x - 10, y - kNumberRise - 8, 20, kNumberRise + 9).toAlignedRect();
     }
@@ -182,7 +190,7 @@ void SpectrumPlot::drawMarkers(QPainter& p, int slot, const SpectrumReadouts& r,
         double x = XOf(r.harmonicHz[static_cast<size_t>(h - 1)]);
         int c = ColumnAt(x);
         if (c < 0) continue;
-        double y = std::max<double>(area_.top() + 14, YOf(level[static_cast<size_t>(c)]) - 4);
+        double y = MarkerTip(level[static_cast<size_t>(c)]);
         QPointF tip(x, y);
         const QPointF triangle[] = {tip, tip + QPointF(-3.5, -kMarkerHeight),
                                     tip + QPointF(3.5, -kMarkerHeight)};

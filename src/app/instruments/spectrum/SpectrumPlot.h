@@ -65,6 +65,8 @@ class SpectrumPlot {
 
   private:
     void MakeBackground();
+    // The y of a marker's tip over a column of that level, inside the area.
+    double MarkerTip(float levelDb) const;
 
     QSize size_;
     Style style_;

@@ -154,6 +154,30 @@ TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
         3000));
 }
 
+// The flag takes a place kept for it: lighting it moves no button and grows nothing.
+TEST_F(SpectrumAnalyzerWindowTest, OverloadMovesNothingInTheWindow) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    Write(20000, 1000, 8000);
+    w->Tick();
+    QApplication::processEvents();
+    auto* freeze = w->findChild<QPushButton*>("freeze");
+    auto* readouts = w->findChild<QLabel*>("leftReadouts");
+    const QRect freezeBefore = freeze->geometry();
+    const QPoint readoutsBefore = readouts->mapTo(w.get(), QPoint(0, 0));
+    const QSize sizeBefore = w->size();
+    const QSize hintBefore = w->sizeHint();
+    Write(20000, 1000, 8000, 32767);
+    w->Tick();
+    auto* flag = w->findChild<QLabel*>("rightOverload");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flag->isVisible(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(freeze->geometry(), freezeBefore);
+    EXPECT_EQ(readouts->mapTo(w.get(), QPoint(0, 0)), readoutsBefore);
+    EXPECT_EQ(w->size(), sizeBefore);
+    EXPECT_EQ(w->sizeHint(), hintBefore);
+}
+
 TEST_F(SpectrumAnalyzerWindowTest, CursorReadsTheLevelUnderThePointer) {
     auto w = Open();
     // -20 dBFS on the centre of a bin, where the trace's peak reads the tone's level.
