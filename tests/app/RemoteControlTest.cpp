@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/instruments/bode/BodeBench.h"
 #include "app/instruments/generator/GeneratorWindow.h"
 #include "app/program/InstrumentMenu.h"
 #include "app/instruments/measurements/MeasurementsWindow.h"
