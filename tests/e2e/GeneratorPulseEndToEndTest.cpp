@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,12 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
 
     QString server() const { return "unix:" + dir.path() + "/server/pulse/native"; }
 
-    // pactl's answer, or empty when it failed.
-    QString Pactl(const QStringList& args) {
+    // pactl's answer, or nothing when it failed.
+    std::optional<QString> Pactl(const QStringList& args) {
         QProcess pactl;
         pactl.setProcessEnvironment(env);
         pactl.start("pactl", args);
-        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return {};
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return std::nullopt;
         return QString::fromUtf8(pactl.readAllStandardOutput());
     }
 
@@ -210,15 +211,20 @@ TEST_F(GeneratorPulseTwoSinks, AGoneSinkStopsItWithinTwoSecondsAndNothingPlaysEl
     ASSERT_FALSE(host->SetChannel(1, c));
     ASSERT_FALSE(host->SetDevice("Generator sink"));
     ASSERT_FALSE(host->SetOutput(true));
-    QString module;
-    for (const QString& line : Pactl({"list", "short", "modules"}).split('\n'))
+    QString module, sink;
+    for (const QString& line : Pactl({"list", "short", "modules"}).value_or("").split('\n'))
         if (line.contains("sink_name=qm_gen")) module = line.section('\t', 0, 0);
+    for (const QString& line : Pactl({"list", "short", "sinks"}).value_or("").split('\n'))
+        if (line.section('\t', 1, 1) == "qm_gen") sink = line.section('\t', 0, 0);
     ASSERT_FALSE(module.isEmpty());
+    // It plays on the generator's sink, not the default one.
+    const QString inputs = Pactl({"list", "short", "sink-inputs"}).value_or("");
+    ASSERT_EQ(inputs.section('\t', 1, 1), sink) << inputs.toStdString();
     QElapsedTimer clock;
     qint64 stoppedAfter = -1;
     // The other sink recorded from before the unload to well after it.
     const std::vector<double> other = Record(3.0, "qm_other", [&] {
-        ASSERT_FALSE(Pactl({"unload-module", module}).isNull());
+        ASSERT_TRUE(Pactl({"unload-module", module}).has_value());
         clock.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !host->Playing(); }, 5000));
         stoppedAfter = clock.elapsed();

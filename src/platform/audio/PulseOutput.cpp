@@ -49,6 +49,7 @@ class Playback : public PulsePlayback {
         connection_.Locked([this] {
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
             pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+            pa_stream_set_moved_callback(stream_, nullptr, nullptr);
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_disconnect(stream_);
             pa_stream_unref(stream_);
@@ -63,6 +64,7 @@ class Playback : public PulsePlayback {
             pa_stream_set_state_callback(stream_, &Playback::OnState, this);
             pa_stream_set_write_callback(stream_, &Playback::OnWrite, this);
             pa_stream_set_underflow_callback(stream_, &Playback::OnUnderflow, this);
+            pa_stream_set_moved_callback(stream_, &Playback::OnMoved, this);
             const uint32_t frame = static_cast<uint32_t>(pa_frame_size(&kSpec));
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<uint32_t>(-1);
@@ -92,6 +94,16 @@ class Playback : public PulsePlayback {
         me->connection_.Signal();
     }
 
+    // The server moves a stream whose sink went away to its fallback despite DONT_MOVE (some
+    // versions do): that device was never chosen, so the stream falls silent and counts as lost.
+    static void OnMoved(pa_stream* s, void* self) {
+        auto* me = static_cast<Playback*>(self);
+        me->lost_ = true;
+        pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr);
+        if (op) pa_operation_unref(op);
+        me->connection_.Signal();
+    }
+
     static void OnUnderflow(pa_stream*, void* self) { static_cast<Playback*>(self)->underruns_++; }
 
     // The server asks for `bytes`: all of it is written, the ring's frames first, silence after.
@@ -107,7 +119,8 @@ class Playback : public PulsePlayback {
                 return;
             }
             auto* out = static_cast<float*>(data);
-            const size_t got = me->ring_.read(out, frames);
+            // A lost stream plays nothing more, wherever the server put it.
+            const size_t got = me->lost_.load() ? 0 : me->ring_.read(out, frames);
             if (got < frames) {
                 std::memset(out + 2 * got, 0, (frames - got) * 2 * sizeof(float));
                 me->underruns_++;
