@@ -79,7 +79,7 @@ TEST_F(FaceMenuTest, RightButtonOnTheFreeAreaAloneOpensTheInstrumentMenu) {
               (QStringList{"Data logger Ctrl+L", "Panel guide F1", "Spectrum analyzer Ctrl+F",
                            "Signal generator Ctrl+G",
                            "Network analyzer Ctrl+B", "Measurements Ctrl+M", " ",
-                           "Remote control (SCPI on port 5025) "}));
+                           "Remote control (off) "}));
 }
 
 TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
