@@ -1,16 +1,35 @@
 #include "app/instruments/InstrumentWindow.h"
 
-#include <QAction>
+#include <QKeyEvent>
 #include <QPushButton>
 
 
+namespace {
+
+// Closes the window it watches on an Escape that nothing inside took, as a dialog does. Not a
+// shortcut: a shortcut fires after an open drop-down has already closed on the same key, so one
+// Escape would close both the drop-down and the window.
+class EscapeCloser : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            static_cast<QWidget*>(watched)->close();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 void CloseOnEscape(QWidget* window) {
-    auto* escape = new QAction(window);
-    escape->setObjectName("closeOnEscape");
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QAction::triggered, window, &QWidget::close);
-    window->addAction(escape);
+    auto* closer = new EscapeCloser(window);
+    closer->setObjectName("closeOnEscape");
+    window->installEventFilter(closer);
 }
 
 InstrumentWindow::InstrumentWindow(std::string name, QWidget* parent)

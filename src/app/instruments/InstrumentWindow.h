@@ -19,8 +19,9 @@
 
 class QPushButton;
 
-// Escape closes `window`, as it closes a dialog: no window manager is needed for that. Every
-// window beside the face has it (the base below gives it to the instruments).
+// Escape closes `window`, as it closes a dialog: no window manager is needed for that. An open
+// drop-down or menu takes its Escape first and closes alone. Every window beside the face has it
+// (the base below gives it to the instruments).
 void CloseOnEscape(QWidget* window);
 
 class InstrumentWindow : public QWidget {

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -306,6 +308,32 @@ TEST_F(SpectrumAnalyzerWindowTest, DrawingOnlyWhatChangedShowsWhatDrawingItWhole
         const QImage drawnWhole = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(drawnInParts == drawnWhole) << step.hz << " Hz, peak " << step.peak;
     }
+}
+
+// Escape with a drop-down open closes the drop-down alone, as in a dialog; only a second Escape
+// closes the window. The key goes in through the window system, as a user's key does.
+TEST_F(SpectrumAnalyzerWindowTest, EscapeInAnOpenDropDownClosesOnlyTheDropDown) {
+    QPointer<SpectrumAnalyzerWindow> w = Open().release();  // it deletes itself when it closes
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* box = w->findChild<QComboBox*>("window");
+    ASSERT_NE(box, nullptr);
+    box->showPopup();
+    QWidget* popup = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popup->isVisible() && QApplication::activePopupWidget() == popup; }, 2000));
+
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    QTest::qWait(50);  // a close or a delete that was only posted would happen here
+    ASSERT_FALSE(w.isNull()) << "the window was deleted";
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(w->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    delete w.data();
 }
 
 TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
