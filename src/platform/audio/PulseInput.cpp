@@ -60,7 +60,7 @@ class PulseDevice : public InputDevice {
             attr.fragsize = kFragmentFrames * static_cast<uint32_t>(pa_frame_size(&spec));
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
             return pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(),
-                                            &attr, PA_STREAM_ADJUST_LATENCY) == 0;
+                                            &attr, kStreamFlags) == 0;
         });
         if (!connecting) return false;
         connection_.WaitUntil(deadline, [this] {

@@ -73,7 +73,7 @@ class Playback : public PulsePlayback {
             attr.minreq = kRequestFrames * frame;
             attr.fragsize = static_cast<uint32_t>(-1);
             return pa_stream_connect_playback(stream_, sink.empty() ? nullptr : sink.c_str(), &attr,
-                                              PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
+                                              kStreamFlags, nullptr, nullptr) == 0;
         });
         if (!connecting) return false;
         connection_.WaitUntil(deadline, [this] {
