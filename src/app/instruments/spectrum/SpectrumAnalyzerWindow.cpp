@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "analysis/SpectrumDisplay.h"
+#include "analysis/SpectrumTexts.h"
 #include "platform/Files.h"
 
 namespace {
@@ -38,11 +39,6 @@ int IndexOf(const T (&table)[N], T value) {
     for (size_t i = 0; i < N; ++i)
         if (table[i] == value) return static_cast<int>(i);
     return 0;
-}
-
-// "----" for a figure that cannot be made.
-QString Figure(bool valid, double v, int decimals) {
-    return valid && std::isfinite(v) ? QString::number(v, 'f', decimals) : QString("----");
 }
 
 }  // namespace
@@ -323,7 +319,8 @@ class SpectrumPlotView : public QWidget {
             float level = plot_.levels(c)[static_cast<size_t>(column)];
             cursorText_ += QString("   %1 %2 %3")
                                .arg(c == 0 ? "L" : "R")
-                               .arg(Figure(level > SpectrumColumns::kFloorDb, level, 1))
+                               .arg(QString::fromStdString(
+                                   SpectrumFigure(level > SpectrumColumns::kFloorDb, level, 1)))
                                .arg(unit);
         }
         QRect area = plot_.area();
@@ -703,26 +700,7 @@ void SpectrumAnalyzerWindow::Tick() {
 }
 
 QString SpectrumAnalyzerWindow::ReadoutText(int channel) const {
-    const SpectrumReadouts& r = analyzer_.readouts(channel);
-    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
-    const auto db = [](double ratio) { return 20 * std::log10(ratio); };
-    const double binHz =
-        analyzer_.settings().sampleRate / static_cast<double>(analyzer_.settings().size);
-    const bool v = r.valid;
-    QString text;
-    text += "Peak   " + Figure(v, r.peakHz, 2) + " Hz\n";
-    text += "Level  " + Figure(v, analyzer_.levelDb(channel, r.fundamental), 2) + " " + unit + "\n";
-    text += "THD    " + Figure(v, 100 * r.thd, 4) + " %\n";
-    text += "       " + Figure(v, db(r.thd), 2) + " dB\n";
-    text += "THD+N  " + Figure(v, db(r.thdn), 2) + " dB\n";
-    text += "       " + Figure(v, 100 * r.thdn, 4) + " %\n";
-    text += "SINAD  " + Figure(v, r.sinadDb, 2) + " dB\n";
-    text += "SNR    " + Figure(v, r.snrDb, 2) + " dB\n";
-    text += "Floor  " +
-            Figure(v && r.noisePerBin > 0, analyzer_.levelDb(channel, r.noisePerBin), 1) + " " +
-            unit + "\n";
-    text += "       per " + QString::number(binHz, 'f', 2) + " Hz bin";
-    return text;
+    return QString::fromStdString(SpectrumReadoutText(analyzer_, channel));
 }
 
 QString SpectrumAnalyzerWindow::CursorText() const {
@@ -742,33 +720,7 @@ void SpectrumAnalyzerWindow::ShowReadouts() {
 }
 
 bool SpectrumAnalyzerWindow::ExportCsv(const std::string& path) {
-    const SpectrumPreferences& p = analyzer_.preferences();
-    const SpectrumSettings& settings = analyzer_.settings();
-    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
-    std::string text;
-    if (p.channels == SpectrumChannels::Both) {
-        // Each channel in its own unit offset (the references may differ).
-        text = "frequency_hz,left_" + unit.toLower().toStdString() + ",right_" +
-               unit.toLower().toStdString() + "\n";
-        std::string left =
-            SpectrumCsv(analyzer_.power(0), nullptr, settings, analyzer_.offsetDb(0));
-        std::string right =
-            SpectrumCsv(analyzer_.power(1), nullptr, settings, analyzer_.offsetDb(1));
-        size_t a = 0, b = 0;
-        while (a < left.size() && b < right.size()) {
-            size_t endA = left.find('\n', a);
-            size_t endB = right.find('\n', b);
-            size_t comma = right.find(',', b);
-            text.append(left, a, endA - a);
-            text.append(right, comma, endB - comma + 1);
-            a = endA + 1;
-            b = endB + 1;
-        }
-    } else {
-        int c = p.channels == SpectrumChannels::Left ? 0 : 1;
-        text = std::string("frequency_hz,") + (c == 0 ? "left_" : "right_") +
-               unit.toLower().toStdString() + "\n" + analyzer_.csv(c);
-    }
+    const std::string text = SpectrumExportCsv(analyzer_);
     // A folder the user named that is missing is an error, never made on the quiet.
     const std::string why = WriteFileAtomically(path, text);
     if (why.empty()) return true;
