@@ -32,6 +32,7 @@
 #include "app/program/Program.h"
 #include "support/FaceWindow.h"
 #include "support/FakeSoundInput.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ class RemoteControlTest : public FaceWindowTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
-        client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
+        ASSERT_TRUE(client.Connect(window->remote().server().port(), 3000));
         // Any message box that opens is counted and closed, so the test cannot hang on one.
         QObject::connect(&boxWatch, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -64,18 +63,12 @@ class RemoteControlTest : public FaceWindowTest {
         FaceWindowTest::TearDown();
     }
 
-    void Send(const QByteArray& line) { client.write(line + "\n"); }
+    void Send(const QByteArray& line) { client.Send(line); }
     // The next answer line, waiting while the event loop runs; empty after `ms` without one.
-    QByteArray Answer(int ms = 3000) {
-        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
-        return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
-    }
-    QByteArray Query(const QByteArray& line) {
-        Send(line);
-        return Answer();
-    }
+    QByteArray Answer(int ms = 3000) { return client.Answer(ms); }
+    QByteArray Query(const QByteArray& line) { return client.Query(line, 3000); }
 
-    QTcpSocket client;
+    ScpiClient client;
     QTimer boxWatch;
     int boxesShown = 0;
     QString lastBox;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "platform/audio/SystemSoundInput.h"
 #include "support/FakeAudioSystem.h"
 #include "support/PulseServerOverride.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -30,20 +30,14 @@ class RemoteFailuresTest : public ::testing::Test {
             std::make_unique<SystemSoundInput>(std::make_unique<FakeAudioSystem>()));
         face->Start();
         ASSERT_TRUE(face->StartRemote("127.0.0.1", 0));
-        client.connectToHost(QHostAddress::LocalHost, face->remote().server().port());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
+        ASSERT_TRUE(client.Connect(face->remote().server().port(), 3000));
     }
     void TearDown() override {
         face.reset();
         noServer.reset();
     }
 
-    QByteArray Query(const QByteArray& line, int ms = 5000) {
-        client.write(line + "\n");
-        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
-        return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
-    }
+    QByteArray Query(const QByteArray& line, int ms = 5000) { return client.Query(line, ms); }
     // Output and input of the network analyzer, by their names in the lists.
     void Devices(const std::string& output, const std::string& input) {
         BodeBench& bench = face->bode();
@@ -56,7 +50,7 @@ class RemoteFailuresTest : public ::testing::Test {
     QTemporaryDir config;
     std::unique_ptr<PulseServerOverride> noServer;  // no sound server: the built-in card only
     std::unique_ptr<Program> face;
-    QTcpSocket client;
+    ScpiClient client;
 };
 
 TEST_F(RemoteFailuresTest, ARefusedSweepLeavesNoOlderDataAndSaysWhy) {
