@@ -29,7 +29,8 @@ std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel) {
     const bool v = r.valid;
     std::string text;
     text += "Peak   " + SpectrumFigure(v, r.peakHz, 2) + " Hz\n";
-    text += "Level  " + SpectrumFigure(v, analyzer.levelDb(channel, r.fundamental), 2) + " " + unit + "\n";
+    text += "Level  " + SpectrumFigure(v, analyzer.levelDb(channel, r.fundamental), 2) + " " +
+            unit + "\n";
     text += "THD    " + SpectrumFigure(v, 100 * r.thd, 4) + " %\n";
     text += "       " + SpectrumFigure(v, db(r.thd), 2) + " dB\n";
     text += "THD+N  " + SpectrumFigure(v, db(r.thdn), 2) + " dB\n";
@@ -37,8 +38,8 @@ std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel) {
     text += "SINAD  " + SpectrumFigure(v, r.sinadDb, 2) + " dB\n";
     text += "SNR    " + SpectrumFigure(v, r.snrDb, 2) + " dB\n";
     text += "Floor  " +
-            SpectrumFigure(v && r.noisePerBin > 0, analyzer.levelDb(channel, r.noisePerBin), 1) + " " +
-            unit + "\n";
+            SpectrumFigure(v && r.noisePerBin > 0, analyzer.levelDb(channel, r.noisePerBin), 1) +
+            " " + unit + "\n";
     text += "       per " + SpectrumFigure(true, binHz, 2) + " Hz bin";
     return text;
 }

@@ -82,12 +82,7 @@ void AcquireStateQuery(ScpiCall& call) {
 // --- Inputs --------------------------------------------------------------------------------
 
 void InputCatalogQuery(ScpiCall& call) {
-    std::string list;
-    for (const std::string& name : call.host.InputNames()) {
-        if (!list.empty()) list += ',';
-        list += QuotedString(name);
-    }
-    call.Reply(list.empty() ? "\"\"" : list);
+    call.ReplyStrings(call.host.InputNames());
 }
 
 void InputDevice(ScpiCall& call) {

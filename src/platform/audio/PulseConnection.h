@@ -81,6 +81,55 @@ class PulseConnection {
 
     pa_context* context() { return context_; }
 
+    // Asks for the server's information and one of its device lists (`list` is
+    // pa_context_get_source_info_list or pa_context_get_sink_info_list); `server` and `device` see
+    // each answer on the loop's thread. True once both are in by the deadline; after a false no
+    // callback comes any more.
+    template <typename Info, typename OnServer, typename OnDevice>
+    bool ListDevices(Clock::time_point deadline,
+                     pa_operation* (*list)(pa_context*,
+                                           void (*)(pa_context*, const Info*, int, void*), void*),
+                     OnServer server, OnDevice device) {
+        struct Answers {
+            PulseConnection* connection;
+            OnServer& server;
+            OnDevice& device;
+            bool haveServer = false;
+            bool haveList = false;
+        } answers{this, server, device};
+        auto onServer = [](pa_context*, const pa_server_info* info, void* self) {
+            auto* a = static_cast<Answers*>(self);
+            if (info) a->server(*info);
+            a->haveServer = true;
+            a->connection->Signal();
+        };
+        auto onDevice = [](pa_context*, const Info* info, int eol, void* self) {
+            auto* a = static_cast<Answers*>(self);
+            if (eol == 0 && info) {
+                a->device(*info);
+                return;
+            }
+            a->haveList = true;
+            a->connection->Signal();
+        };
+        pa_operation* ops[2] = {};
+        Locked([&] {
+            ops[0] = pa_context_get_server_info(context_, onServer, &answers);
+            ops[1] = list(context_, onDevice, &answers);
+        });
+        const bool done =
+            WaitUntil(deadline, [&] { return answers.haveServer && answers.haveList; });
+        // The answers end here: an operation still running must not call back into them.
+        Locked([&] {
+            for (pa_operation* op : ops) {
+                if (!op) continue;
+                if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
+                pa_operation_unref(op);
+            }
+        });
+        return done;
+    }
+
     // Set once the connection to the server failed after it was made (the server stopped).
     std::atomic<bool> lost{false};
 

@@ -11,32 +11,6 @@ using Clock = PulseConnection::Clock;
 // What the stream asks of the source: pieces of about 46 ms.
 constexpr uint32_t kFragmentFrames = 2048;
 
-struct Listing {
-    PulseConnection* connection = nullptr;
-    ServerSources sources;
-    bool haveServerInfo = false;
-    bool haveSources = false;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
-    auto* l = static_cast<Listing*>(self);
-    if (info && info->default_source_name) l->sources.defaultSource = info->default_source_name;
-    l->haveServerInfo = true;
-    l->connection->Signal();
-}
-
-void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* self) {
-    auto* l = static_cast<Listing*>(self);
-    if (eol != 0 || !info) {
-        l->haveSources = true;
-        l->connection->Signal();
-        return;
-    }
-    l->sources.sources.push_back({info->name ? info->name : "",
-                                  info->description ? info->description : "",
-                                  info->monitor_of_sink != PA_INVALID_INDEX});
-}
-
 // A record stream on one source, writing each delivered piece into the buffer.
 class PulseDevice : public InputDevice {
   public:
@@ -114,10 +88,8 @@ class PulseDevice : public InputDevice {
 
 ServerAnswer ListPulseSources(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    // Declared first, destroyed last: the connection's end stops the callbacks that fill it.
-    Listing listing;
+    ServerSources sources;
     PulseConnection connection;
-    listing.connection = &connection;
     switch (connection.Connect(deadline)) {
         case PulseConnection::Connection::Ready:
             break;
@@ -126,18 +98,18 @@ ServerAnswer ListPulseSources(std::chrono::milliseconds limit) {
         case PulseConnection::Connection::NoAnswer:
             return {std::nullopt, true};
     }
-    connection.Locked([&] {
-        if (pa_operation* op =
-                pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))
-            pa_operation_unref(op);
-        if (pa_operation* op =
-                pa_context_get_source_info_list(connection.context(), &OnSourceInfo, &listing))
-            pa_operation_unref(op);
-    });
-    if (!connection.WaitUntil(deadline,
-                              [&] { return listing.haveServerInfo && listing.haveSources; }))
-        return {std::nullopt, true};
-    return {listing.sources, false};
+    const bool answered = connection.ListDevices(
+        deadline, &pa_context_get_source_info_list,
+        [&](const pa_server_info& info) {
+            if (info.default_source_name) sources.defaultSource = info.default_source_name;
+        },
+        [&](const pa_source_info& info) {
+            sources.sources.push_back({info.name ? info.name : "",
+                                       info.description ? info.description : "",
+                                       info.monitor_of_sink != PA_INVALID_INDEX});
+        });
+    if (!answered) return {std::nullopt, true};
+    return {sources, false};
 }
 
 std::unique_ptr<InputDevice> OpenPulseSource(const std::string& source, const WaveFormat& format,

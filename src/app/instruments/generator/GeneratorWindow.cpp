@@ -12,21 +12,6 @@
 
 namespace {
 
-struct WaveformItem {
-    Waveform waveform;
-    const char* text;
-};
-constexpr WaveformItem kWaveforms[] = {
-    {Waveform::Sine, "Sine"},
-    {Waveform::Square, "Square"},
-    {Waveform::Triangle, "Triangle"},
-    {Waveform::Sawtooth, "Sawtooth"},
-    {Waveform::Pulse, "Pulse"},
-    {Waveform::Noise, "White noise"},
-    {Waveform::PinkNoise, "Pink noise"},
-    {Waveform::Sweep, "Log sweep"},
-};
-
 QDoubleSpinBox* Spin(QWidget* parent, const QString& name, double lo, double hi, int decimals,
                      const QString& suffix) {
     auto* spin = new QDoubleSpinBox(parent);
@@ -107,7 +92,7 @@ QWidget* GeneratorWindow::BuildChannel(size_t c) {
     form->addRow(ch.on);
     ch.waveform = new QComboBox(box);
     ch.waveform->setObjectName("waveform" + n);
-    for (const WaveformItem& w : kWaveforms) ch.waveform->addItem(tr(w.text));
+    for (const WaveformEntry& w : kWaveforms) ch.waveform->addItem(tr(w.caption));
     form->addRow(tr("Waveform"), ch.waveform);
     ch.frequency = Spin(box, "frequency" + n, kMinFrequency, kMaxFrequency, 3, " Hz");
     form->addRow(tr("Frequency"), ch.frequency);
