@@ -15,14 +15,12 @@ runs="${1:-3}"
 source scripts/private-x.sh
 
 for run in $(seq "$runs"); do
-    work="$(mktemp -d)"
-    mkdir -p "$work/qm7104"
-    printf '%s\n' "bode.open = 1" "bode.output = QM-7104 RC test network" \
-        "bode.input = qm7104:rc-test-network" >"$work/qm7104/qm7104.conf"
+    qm_conf=("bode.open = 1" "bode.output = QM-7104 RC test network"
+        "bode.input = qm7104:rc-test-network")
     port=$((20000 + RANDOM % 20000))
-    qm_config="$work" qm_args=(--remote="$port")
+    qm_args=(--remote="$port")
     # No sound server: the built-in card alone, whatever the machine runs.
-    PULSE_SERVER="unix:$work/no-server" run_on_private_x 1280x1024x24 '
+    PULSE_SERVER="unix:/nonexistent/qm7104-no-server" run_on_private_x 1280x1024x24 '
         port=$1 run=$2
         python3 - "$port" "$run" <<"PY"
 import cmath, math, socket, statistics, sys, time
@@ -80,5 +78,4 @@ print("run %s: %s, %d points in %.2f s; answers while sweeping: %d, median %.1f 
          1000 * max(answers), at[answers.index(max(answers))], 1000 * max(answers[1:]), worst_db, worst_deg, corner))
 PY
     ' "$port" "$run"
-    rm -rf "$work"
 done

@@ -14,22 +14,12 @@ seconds="${1:-20}"
 stretches="${2:-3}"
 source scripts/private-x.sh
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/private-pulse-start.sh
-start_private_pulse "$work/server" qm_bench="QM bench output"
+start_private_pulse qm_bench="QM bench output"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/config"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-qm_config="$work/config" qm_args=(--remote="$port")
+qm_args=(--remote="$port")
 run_on_private_x 1024x768x24 '
     port=$1 seconds=$2 stretches=$3
     # One line to the instrument, its answer (if it gives one) printed.
@@ -54,16 +44,10 @@ while not data.endswith(b"\n"):
 print(data.decode().strip())
 PY
     }
-    ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-    hz=$(getconf CLK_TCK)
     measure() {
-        local what=$1 t0 t1 s0 s1 share shares=()
+        local what=$1 share shares=()
         for run in $(seq "$stretches"); do
-            t0=$(ticks); s0=$(date +%s.%N)
-            sleep "$seconds"
-            t1=$(ticks); s1=$(date +%s.%N)
-            share=$(awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" \
-                "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }")
+            share=$(core_share "$seconds")
             echo "$what, stretch $run: $share % of one core over $seconds s" >&2
             shares+=("$share")
         done

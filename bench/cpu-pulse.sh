@@ -10,17 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/private-pulse-start.sh
-start_private_pulse "$work/server" qm_bench="QM bench tone"
+start_private_pulse qm_bench="QM bench tone"
 pactl set-default-source qm_bench.monitor
 # The player asks for short blocks, as a sound card's sink runs; a null sink left alone renders
 # two seconds at a time.

@@ -16,30 +16,12 @@ source scripts/private-x.sh
 
 # Runs the program with the given qm7104.conf lines and prints its share of one core.
 run() {
-    qm_config="$(mktemp -d)"
-    mkdir -p "$qm_config/qm7104"
-    printf '%s\n' "$@" >"$qm_config/qm7104/qm7104.conf"
+    qm_conf=("$@")
     run_on_private_x 1600x1000x24 '
-        seconds=$1
-        # Start: the centre of its click area (345, 840, 735, 375 twips; 15 twips to a pixel).
-        xdotool mousemove --window "$face" 47 68 click 1
-        sleep 0.5
-        xdotool mousemove 1590 990
-        lamp=$(import -window root -crop 1x1+79+69 -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)
-        red=$((16#${lamp:1:2})) blue=$((16#${lamp:5:2}))
-        if [ "$red" -lt 192 ] || [ "$blue" -gt 128 ]; then
-            echo "the capture did not start (lamp Text28 reads $lamp, not red)" >&2
-            exit 1
-        fi
-        sleep 2
-        hz=$(getconf CLK_TCK)
-        ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-        t0=$(ticks); s0=$(date +%s.%N)
-        sleep "$seconds"
-        t1=$(ticks); s1=$(date +%s.%N)
-        awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }"
+        press_start
+        sleep 1.5
+        core_share "$1"
     ' "$seconds"
-    rm -rf "$qm_config"
 }
 
 window="spectrum.geometry = 800,0,1100,700"

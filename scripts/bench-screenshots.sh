@@ -15,18 +15,14 @@ seconds="${2:-30}"
 [ -x "${QM_EXECUTABLE:-build/qm7104}" ] || QM_TARGETS=qm7104 bash scripts/build.sh
 source scripts/private-x.sh
 
-qm_config="$(mktemp -d)"
-trap 'rm -rf "$qm_config"' EXIT
-mkdir -p "$out" "$qm_config/qm7104"
+mkdir -p "$out"
 # Where each window opens, and what it starts with: the face's input is the test signal, the
 # analyzer's output and input the RC test network.
-printf '%s\n' \
-    "input = test-signal" "bode.input = qm7104:rc-test-network" \
-    "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1" \
-    "bode.open = 1" "bode.geometry = 0,560,1050,640" \
-    "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000" \
-    "bode.points = 10" "measurement.geometry = 1060,0,360,440" \
-    >"$qm_config/qm7104/qm7104.conf"
+qm_conf=("input = test-signal" "bode.input = qm7104:rc-test-network"
+    "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1"
+    "bode.open = 1" "bode.geometry = 0,560,1050,640"
+    "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000"
+    "bode.points = 10" "measurement.geometry = 1060,0,360,440")
 port=$((20000 + RANDOM % 20000))
 qm_args=(--remote="$port")
 

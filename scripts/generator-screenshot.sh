@@ -12,14 +12,11 @@ out="${1:-docs/generator-loopback.png}"
 seconds="${2:-5}"
 source scripts/private-x.sh
 
-qm_config="$(mktemp -d)"
-trap 'rm -rf "$qm_config"' EXIT
-mkdir -p "$(dirname "$out")" "$qm_config/qm7104"
-printf '%s\n' "generator.open = 1" "generator.geometry = 810,0,460,400" \
-    "generator.device = QM-7104 loopback" \
-    "generator.ch1.waveform = SQUare" "generator.ch1.frequency = 250" "generator.ch1.level = -20" \
-    "generator.ch2.waveform = TRIangle" "generator.ch2.frequency = 500" "generator.ch2.level = -26" \
-    >"$qm_config/qm7104/qm7104.conf"
+mkdir -p "$(dirname "$out")"
+qm_conf=("generator.open = 1" "generator.geometry = 810,0,460,400"
+    "generator.device = QM-7104 loopback"
+    "generator.ch1.waveform = SQUare" "generator.ch1.frequency = 250" "generator.ch1.level = -20"
+    "generator.ch2.waveform = TRIangle" "generator.ch2.frequency = 500" "generator.ch2.level = -26")
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 qm_args=(--remote="$port")
 

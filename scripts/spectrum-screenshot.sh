@@ -10,12 +10,9 @@ out="${1:-docs/spectrum.png}"
 seconds="${2:-30}"
 source scripts/private-x.sh
 
-qm_config="$(mktemp -d)"
-trap 'rm -rf "$qm_config"' EXIT
-mkdir -p "$(dirname "$out")" "$qm_config/qm7104"
+mkdir -p "$(dirname "$out")"
 # The analyzer opens at start-up where it stood, waterfall shown, as qm7104.conf says.
-printf '%s\n' "spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterfall = 1" \
-    >"$qm_config/qm7104/qm7104.conf"
+qm_conf=("spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterfall = 1")
 
 run_on_private_x 1280x1024x24 '
     out=$1 seconds=$2
