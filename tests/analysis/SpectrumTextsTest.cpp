@@ -25,8 +25,8 @@ struct Rig {
     void WriteTone(size_t frames) {
         std::vector<int16_t> v(2 * frames);
         for (size_t i = 0; i < frames; ++i)
-            v[2 * i] = v[2 * i + 1] = static_cast<int16_t>(
-                std::lround(kAmplitude * std::sin(2 * kPi * 1000 * static_cast<double>(i) / 44100)));
+            v[2 * i] = v[2 * i + 1] = static_cast<int16_t>(std::lround(
+                kAmplitude * std::sin(2 * kPi * 1000 * static_cast<double>(i) / 44100)));
         ring.write(v.data(), v.size());
         spectrum.update();
     }
