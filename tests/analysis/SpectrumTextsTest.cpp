@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,7 +87,9 @@ TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {
         ASSERT_NEAR(hz, static_cast<double>(k) * binHz, 0.0006) << both[k + 1];
         // The same signal; the right channel's reference is twice the left's. (Bins at the floor
         // stay at the floor.)
-        if (l > -200) ASSERT_NEAR(l - r, 20 * std::log10(2.0), 0.011) << both[k + 1];
+        if (l > -200) {
+            ASSERT_NEAR(l - r, 20 * std::log10(2.0), 0.011) << both[k + 1];
+        }
     }
 
     // One channel shown: its own column, the same lines.
