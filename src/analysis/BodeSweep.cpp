@@ -366,6 +366,14 @@ void BodeSweep::Abort() {
     if (state_ == BodeState::Run) Finish(BodeState::Aborted, {});
 }
 
+void BodeSweep::Clear() {
+    if (state_ == BodeState::Run) return;
+    state_ = BodeState::Idle;
+    points_.clear();
+    message_.clear();
+    removed_ = {};
+}
+
 void BodeSweep::Finish(BodeState state, std::string message) {
     output_.End();
     input_.End();

@@ -128,6 +128,8 @@ class BodeSweep {
     void Advance();
     // Stops a running sweep; the points measured so far stay.
     void Abort();
+    // Forgets a sweep that is over: IDLE, with no points, message or removed delay.
+    void Clear();
 
     BodeState State() const { return state_; }
     const BodeSettings& Settings() const { return settings_; }

@@ -27,7 +27,7 @@ void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply
         call.Error(kDataOutOfRange, CheckBodeSettings(s));
         return;
     }
-    bode->analyzer().settings = s;
+    bode->analyzer().Apply(s);
     bode->SettingsChanged();
 }
 
@@ -71,7 +71,9 @@ void BodeModeCommand(ScpiCall& call) {
     const std::optional<size_t> mode = call.Choice(0, kModes);
     if (!mode) return;
     if (BodeControl* b = Analyzer(call)) {
-        b->analyzer().settings.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
+        BodeSettings s = b->analyzer().settings;
+        s.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
+        b->analyzer().Apply(s);
         b->SettingsChanged();
     }
 }
@@ -117,7 +119,9 @@ void BodeCalibrationUse(ScpiCall& call) {
     const std::optional<size_t> state = call.Choice(0, kStates);
     if (!state) return;
     if (BodeControl* b = Analyzer(call)) {
-        b->analyzer().settings.useCalibration = *state % 2 == 1;
+        BodeSettings s = b->analyzer().settings;
+        s.useCalibration = *state % 2 == 1;
+        b->analyzer().Apply(s);
         b->SettingsChanged();
     }
 }

@@ -111,6 +111,10 @@ template <MeasureItem item>
 void MeasureQuery(ScpiCall& call) {
     const std::optional<int> channel = call.Channel(0, kChannels);
     if (!channel) return;
+    if (!call.host.SweepCurrent()) {
+        call.ReplyMeasured(std::nullopt);
+        return;
+    }
     call.ReplyMeasured(Measure(item, LastSweepChannel(call.host.State(), *channel - 1)));
 }
 

@@ -1,7 +1,12 @@
-// A browser's request is told from an SCPI message by its first line alone.
+// A browser's request is told from an SCPI message by its request line, or by a header line
+// wherever it comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "remote/CrossProtocol.h"
+#include "remote/ScpiSession.h"
+#include "support/FakeRemoteHost.h"
 
 namespace {
 
@@ -29,6 +34,33 @@ TEST(CrossProtocol, HttpRequestLinesAndHostHeadersButNoScpiMessage) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(LooksLikeHttp(c.line), c.http) << c.line;
+}
+
+// A header line after SCPI lines (a client that pasted a request, a page whose request a proxy
+// rewrote): the lines before it ran, it and everything after it never run, in that message or
+// in bytes that come later.
+TEST(CrossProtocol, AHostLineOnAnyLineEndsTheConversation) {
+    const struct {
+        const char* bytes;
+        const char* answers;
+    } cases[] = {
+        {"*IDN?\nHost: 127.0.0.1\r\n:RUN\n*IDN?\n", "QM7104,QM-7104,0,1.2.3\n"},
+        {"*IDN?\n:STOP\nhOsT:x\n:RUN\n", "QM7104,QM-7104,0,1.2.3\n"},
+        {"HOST: a\n*IDN?\n:RUN\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        FakeRemoteHost host;
+        ScpiSession session(host);
+        session.Receive(c.bytes);
+        session.Run();
+        session.Receive(":RUN\n");
+        session.Run();
+        EXPECT_EQ(session.TakeOutput(), c.answers);
+        EXPECT_TRUE(session.Foreign());
+        EXPECT_FALSE(session.HasWork());
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Run"), 0);
+    }
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ std::vector<InstrumentRow> ProgramInstruments() {
     bode.reset = [](Program& p) {
         BodeHost& host = p.host<BodeBench>("BODE").host();
         host.Abort();
-        host.analyzer().settings = BodeSettings{};
+        host.analyzer().Apply(BodeSettings{});
         host.analyzer().unwrapped = false;
         host.SettingsChanged();
     };

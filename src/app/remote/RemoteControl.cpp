@@ -8,8 +8,8 @@
 #include "analysis/Measurements.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "app/program/CaptureHost.h"
-#include "app/remote/RemoteServer.h"
 #include "app/program/RoutedMessageBox.h"
+#include "app/remote/RemoteServer.h"
 #include "engine/InputChoice.h"
 #include "generator/GeneratorControl.h"
 #include "panel/FrontPanel.h"
@@ -70,6 +70,7 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
         const bool fresh = bufferFrom_ >= freshFrom_;
         bufferFrom_ = Clock::now() - kInputHeld;
         if (!fresh) return;
+        sweepStale_ = false;
         runAwaited_ = false;
         if (singleArmed_) {
             singleArmed_ = false;
@@ -86,7 +87,8 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
     connect(&settled_, &QTimer::timeout, this, [this] { server_->AfterSweep(); });
 }
 
-void RemoteControl::MarkChange(double settleSeconds) {
+void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
+    if (atInput) sweepStale_ = true;
     const Clock::time_point inForce =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, settleSeconds)));
@@ -197,7 +199,8 @@ class RemoteControl::SequencedSpectrum : public SpectrumControl {
     SpectrumAnalyzer& Current() override { return spectrum_.Current(); }
     void SetPreferences(const SpectrumPreferences& p) override {
         spectrum_.SetPreferences(p);
-        owner_.MarkChange(0);
+        // The scope's buffer is the same input: its measurements stand.
+        owner_.MarkChange(0, false);
     }
     void StartAfter(uint64_t frame) override { spectrum_.StartAfter(frame); }
 
@@ -247,8 +250,12 @@ std::string RemoteControl::Version() {
 
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
+    // A generator that played goes off: what it played is still on its way in.
+    const bool playing = generator_ && generator_->Playing();
+    const double latency = playing ? generator_->OutputLatencySeconds() : 0.0;
     parts_.panel.ResetToFirstStart();
     if (parts_.resetInstruments) parts_.resetInstruments();
+    if (playing) MarkChange(latency);
 }
 
 bool RemoteControl::OperationsPending() {
@@ -306,7 +313,10 @@ int RemoteControl::CurrentInput() {
 
 void RemoteControl::SelectInput(int number) {
     // As the chooser does it: the device Start opens next, remembered by what it is.
+    const int before = CurrentInput();
     ChooseInput(parts_.state, parts_.capture.ListInputs(), number);
+    // The buffer held, and the spectrum, are the other input's.
+    if (CurrentInput() != before) MarkChange(0);
     if (!parts_.capture.Capturing()) return;
     if (stopPending_) {
         // The single capture has its buffer: it stops as it would have.

@@ -89,6 +89,7 @@ class RemoteControl : public QObject, public RemoteHost {
     int CurrentInput() override;
     void SelectInput(int number) override;
     const ScopeState& State() override;
+    bool SweepCurrent() override { return !sweepStale_; }
     std::optional<std::string> ScreenPng() override;
     std::vector<std::string> WindowNames() override;
     bool SetWindowOpen(std::string_view pattern, bool open) override;
@@ -103,8 +104,9 @@ class RemoteControl : public QObject, public RemoteHost {
 
     void AfterSweep();
     // A change takes effect at the input `settleSeconds` from now: buffers from before do not
-    // count for :SINGle and :RUN, and *OPC? waits until then.
-    void MarkChange(double settleSeconds);
+    // count for :SINGle and :RUN, and *OPC? waits until then. One `atInput` (not only the
+    // analyzer's settings) leaves the last buffer unmeasured until a buffer after it is in.
+    void MarkChange(double settleSeconds, bool atInput = true);
     // The capture has just opened its device: the buffer it fills is new input.
     void CaptureOpened();
 
@@ -115,14 +117,15 @@ class RemoteControl : public QObject, public RemoteHost {
     SpectrumControl* spectrum_ = nullptr;
     GeneratorControl* generator_ = nullptr;
     QString error_;
-    bool singleArmed_ = false;  // stop after the next sweep
-    bool stopPending_ = false;  // that sweep came; the Stop follows once it is over
-    bool runAwaited_ = false;   // the first sweep after :RUN has not come yet
+    bool singleArmed_ = false;   // stop after the next sweep
+    bool stopPending_ = false;   // that sweep came; the Stop follows once it is over
+    bool runAwaited_ = false;    // the first sweep after :RUN has not come yet
     bool bodeSweeping_ = false;  // a network sweep was seen running and has not been seen end
     std::unique_ptr<SequencedGenerator> sequencedGenerator_;
     std::unique_ptr<SequencedSpectrum> sequencedSpectrum_;
     bool spectrumInUse_ = false;      // a client has read the spectrum: *OPC? waits for it too
     bool spectrumAwaited_ = false;    // no read-out from input after the last change yet
+    bool sweepStale_ = false;         // the last buffer swept began before the last change
     Clock::time_point freshFrom_{};   // input captured before this predates the last change
     Clock::time_point bufferFrom_{};  // the earliest the buffer being filled may start
     QTimer settled_;                  // wakes the waiting clients when a change is in force

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "app/instruments/InstrumentWindow.h"
 #include "app/instruments/bode/BodeBench.h"
+#include "app/program/InstrumentMenu.h"
 #include "app/program/Program.h"
 #include "app/remote/RemoteControl.h"
 #include "app/remote/RemoteServer.h"
@@ -79,6 +83,30 @@ TEST_F(RemoteFailuresTest, ASweepAbortedOnItsOwnIsAnErrorInTheQueue) {
     EXPECT_EQ(Query(":SYST:ERR?;:BODE:DATA?"),
               QByteArray("-240,\"Hardware error; ") + reason.c_str() + "\";#10");
     EXPECT_EQ(Query(":SYST:ERR?"), "0,\"No error\"");
+}
+
+// A sweep measured with other settings is no result of the settings in force: once they change,
+// by a client or in the window, the state is IDLE and the data empty until the next sweep.
+TEST_F(RemoteFailuresTest, NewSettingsLeaveNoSweepMeasuredWithOlderOnes) {
+    Devices("QM-7104 RC test network", "QM-7104 RC test network");
+    const QByteArray sweep = ":BODE:RUN;*OPC?;:BODE:STAT?";
+    EXPECT_EQ(Query(":BODE:STAR 500;STOP 2000;POIN 3;" + sweep, 30000), "1;DONE");
+    // The same value again changes nothing; a new one does, for the queries after it only.
+    EXPECT_EQ(Query(":BODE:STAR 500;:BODE:STAT?"), "DONE");
+    EXPECT_EQ(Query(":BODE:STAT?;:BODE:STAR 600;:BODE:STAT?;:BODE:DATA?"), "DONE;IDLE;#10");
+
+    EXPECT_EQ(Query(sweep, 30000), "1;DONE");
+    EXPECT_EQ(Query(":BODE:MODE GEN;:BODE:STAT?;:BODE:DATA?"), "IDLE;#10");
+    EXPECT_EQ(Query(":BODE:MODE REF;" + sweep, 30000), "1;DONE");
+    ASSERT_EQ(Query(":DISP:WIND:OPEN BODE;:SYST:ERR?"), "0,\"No error\"");
+    QWidget* window = face->instruments().window("BODE");
+    ASSERT_NE(window, nullptr);
+    auto* stop = window->findChild<QLineEdit*>("bodeStop");
+    ASSERT_NE(stop, nullptr);
+    stop->selectAll();
+    QTest::keyClicks(stop, "3000");
+    QTest::keyClick(stop, Qt::Key_Return);
+    EXPECT_EQ(Query(":BODE:STOP?;:BODE:STAT?;:BODE:DATA?"), "3000;IDLE;#10");
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ bool BodeWindow::ApplySettings() {
     s.mode = mode_->currentIndex() == 1 ? BodeMode::Generator : BodeMode::Reference;
     s.useCalibration = useCal_->isChecked();
     if (problem.isEmpty()) problem = QString::fromStdString(CheckBodeSettings(s));
-    if (problem.isEmpty()) a.settings = s;
+    if (problem.isEmpty()) a.Apply(s);
     if (!a.Running()) {
         bench_.output().device = output_->currentText().toStdString();
         bench_.input().device = input_->currentData().toString().toStdString();

@@ -10,11 +10,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/widgets/RangeToldSpinBox.h"
+
 namespace {
 
-QDoubleSpinBox* Spin(QWidget* parent, const QString& name, double lo, double hi, int decimals,
-                     const QString& suffix) {
-    auto* spin = new QDoubleSpinBox(parent);
+RangeToldDoubleBox* Spin(QWidget* parent, const QString& name, double lo, double hi, int decimals,
+                         const QString& suffix) {
+    auto* spin = new RangeToldDoubleBox(parent);
     spin->setObjectName(name);
     spin->setRange(lo, hi);
     spin->setDecimals(decimals);
@@ -117,9 +119,11 @@ QWidget* GeneratorWindow::BuildChannel(size_t c) {
     form->addRow(ch.sweepRepeat);
 
     auto edited = [this, c] { ChannelEdited(c); };
-    for (QDoubleSpinBox* spin : {ch.frequency, ch.level, ch.offset, ch.phase, ch.duty,
-                                 ch.sweepStart, ch.sweepStop, ch.sweepTime})
+    for (RangeToldDoubleBox* spin : {ch.frequency, ch.level, ch.offset, ch.phase, ch.duty,
+                                     ch.sweepStart, ch.sweepStop, ch.sweepTime}) {
         connect(spin, &QDoubleSpinBox::valueChanged, this, edited);
+        spin->onOutOfRange = [this](const QString& why) { Say(why.toStdString()); };
+    }
     connect(ch.waveform, &QComboBox::activated, this, edited);
     connect(ch.on, &QCheckBox::toggled, this, edited);
     connect(ch.sweepRepeat, &QCheckBox::toggled, this, edited);

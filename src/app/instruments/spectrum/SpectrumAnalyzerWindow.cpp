@@ -20,6 +20,7 @@
 
 #include "analysis/SpectrumDisplay.h"
 #include "analysis/SpectrumTexts.h"
+#include "app/widgets/RangeToldSpinBox.h"
 #include "platform/Files.h"
 
 namespace {
@@ -548,17 +549,23 @@ void SpectrumAnalyzerWindow::BuildControls() {
         window_->addItem(QString::fromUtf8(n.caption.data(), qsizetype(n.caption.size())));
     averaging_ = combo("averaging");
     averaging_->addItems({tr("Off"), tr("Exponential"), tr("Linear")});
-    averages_ = new QSpinBox(settings);
-    averages_->setObjectName("averages");
+    // Numbers typed out of range are told on the status line; the value in force stays.
+    auto number = [&](const char* name) {
+        auto* box = new RangeToldIntBox(settings);
+        box->setObjectName(name);
+        box->onOutOfRange = [this](const QString& why) { status_->setText(why); };
+        // A value takes effect when typed in whole, not digit by digit.
+        box->setKeyboardTracking(false);
+        return box;
+    };
+    averages_ = number("averages");
     averages_->setRange(1, SpectrumPreferences::kMaxAverages);
     channels_ = combo("channels");
     channels_->addItems({tr("Both"), tr("Left"), tr("Right")});
-    topDb_ = new QSpinBox(settings);
-    topDb_->setObjectName("topDb");
+    topDb_ = number("topDb");
     topDb_->setRange(SpectrumPreferences::kMinTopDb, SpectrumPreferences::kMaxTopDb);
     topDb_->setSingleStep(10);
-    rangeDb_ = new QSpinBox(settings);
-    rangeDb_->setObjectName("rangeDb");
+    rangeDb_ = number("rangeDb");
     rangeDb_->setRange(SpectrumPreferences::kMinRangeDb, SpectrumPreferences::kMaxRangeDb);
     rangeDb_->setSingleStep(10);
     auto check = [&](const QString& text, const char* name) {
@@ -600,6 +607,11 @@ void SpectrumAnalyzerWindow::BuildControls() {
     buttons->addWidget(png, 1, 1);
     buttons->addWidget(MakeCloseButton(), 2, 1);
     strip->addLayout(buttons);
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    status_->setWordWrap(true);
+    status_->setMaximumWidth(settings->sizeHint().width());
+    strip->addWidget(status_);
     strip->addStretch(1);
 
     auto* plots = new QVBoxLayout;
@@ -656,6 +668,7 @@ void SpectrumAnalyzerWindow::ShowPreferences() {
 
 void SpectrumAnalyzerWindow::TakeControls() {
     if (showing_) return;
+    status_->clear();
     SpectrumPreferences p = analyzer_.preferences();
     p.analysis.size = kSizes[size_->currentIndex()];
     p.analysis.window = SpectrumWindowTable()[size_t(window_->currentIndex())].window;
