@@ -1,7 +1,9 @@
 // The network analyzer end to end through a sound server: the real program on a private
 // PulseAudio with a null sink made at 44100 Hz (nothing resampled), its output on the sink and its
 // input on the sink's monitor as its settings file says, driven by remote control. A sweep in
-// either mode reads the server's path flat. The server dies with the test process.
+// either mode reads the server's path flat; Generator mode takes out the latency the streams
+// report, and once calibrated on this thru, the delay found beyond it. The server dies with the
+// test process.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "support/EndToEnd.h"
 
@@ -138,9 +143,24 @@ class BodePulseEndToEnd : public ::testing::Test {
     QTcpSocket socket;
 };
 
+// The delay the last sweep took out, in seconds, and how it was known.
+std::pair<double, std::string> Delay(QTcpSocket& socket) {
+    const QString a = QString::fromUtf8(Ask(socket, ":BODE:DELay?").trimmed());
+    return {a.section(',', 0, 0).toDouble(), a.section(',', 1).toStdString()};
+}
+
 TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) {
     // Three points a decade keep it short; the level leaves room below full scale.
     ASSERT_EQ(Ask(socket, ":BODE:POIN 3;:BODE:LEV -6;:BODE:POIN?"), "3\n");
+    // Uncalibrated, Generator mode takes out the latency the streams report, and says so.
+    const auto uncalibrated = Sweep("GENerator");
+    EXPECT_EQ(uncalibrated.size(), 10u);
+    for (const auto& [hz, db, deg] : uncalibrated) EXPECT_NEAR(db, 0.0, 0.1) << hz << " Hz";
+    const auto [reported, how] = Delay(socket);
+    EXPECT_EQ(how, "REL");
+    // Calibrated on this thru, what is taken out is the delay the probe found: the streams'
+    // report was that within a few milliseconds.
+    EXPECT_EQ(Ask(socket, ":BODE:CALibrate;*OPC?", 60000), "1\n");
     for (const char* mode : {"REFerence", "GENerator"}) {
         SCOPED_TRACE(mode);
         const auto points = Sweep(mode);
@@ -158,6 +178,13 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
         RecordProperty(std::string(mode) + "_worst_db", std::to_string(worstDb));
         RecordProperty(std::string(mode) + "_worst_deg", std::to_string(worstDeg));
     }
+    const auto [removed, calibrated] = Delay(socket);
+    EXPECT_EQ(calibrated, "CAL");
+    EXPECT_GT(reported, 0.001);
+    EXPECT_NEAR(removed, reported, 0.005);
+    RecordProperty("reported_s", std::to_string(reported));
+    RecordProperty("removed_s", std::to_string(removed));
+    std::printf("reported latency %.6f s, true delay %.6f s\n", reported, removed);
     EXPECT_EQ(Ask(socket, ":SYSTem:ERRor?"), "0,\"No error\"\n");
 }
 
