@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "app/instruments/bode/BodeBench.h"
 #include "app/instruments/generator/GeneratorHost.h"
@@ -29,6 +30,28 @@ std::complex<double> ExactRc(double hz) {
     const double k = std::tan(std::numbers::pi * 1000.0 / 44100.0);
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hz / 44100.0);
     return k * (1.0 + z1) / ((1.0 + k) + (k - 1.0) * z1);
+}
+
+// Every point within 0.05 dB and 0.5 degrees (modulo 360) of the exact response, none
+// overloaded; the worst errors are recorded and printed.
+void ExpectResponse(const std::vector<BodePoint>& points,
+                    std::complex<double> (*exact)(double hz)) {
+    double worstDb = 0, worstDeg = 0;
+    for (const BodePoint& p : points) {
+        SCOPED_TRACE(p.hz);
+        const std::complex<double> h = exact(p.hz);
+        const double dDb = p.gainDb - 20.0 * std::log10(std::abs(h));
+        const double dDeg =
+            std::remainder(p.phaseDeg - std::arg(h) * 180.0 / std::numbers::pi, 360.0);
+        EXPECT_NEAR(dDb, 0.0, 0.05);
+        EXPECT_NEAR(dDeg, 0.0, 0.5);
+        EXPECT_FALSE(p.overload);
+        worstDb = std::max(worstDb, std::fabs(dDb));
+        worstDeg = std::max(worstDeg, std::fabs(dDeg));
+    }
+    ::testing::Test::RecordProperty("worst_db", std::to_string(worstDb));
+    ::testing::Test::RecordProperty("worst_deg", std::to_string(worstDeg));
+    std::printf("worst %.4f dB, %.3f deg over %zu points\n", worstDb, worstDeg, points.size());
 }
 
 class BodeBuiltInCardTest : public ::testing::Test {
@@ -104,21 +127,7 @@ TEST_F(BodeBuiltInCardTest, ReadsTheRcTestNetworkAndPutsGeneratorAndCaptureBack)
     Sweep(s, "QM-7104 RC test network");
     const auto& points = face->bode().host().analyzer().Points();
     ASSERT_EQ(points.size(), 31u);
-    double worstDb = 0, worstDeg = 0;
-    for (const BodePoint& p : points) {
-        SCOPED_TRACE(p.hz);
-        const std::complex<double> h = ExactRc(p.hz);
-        const double dDb = p.gainDb - 20.0 * std::log10(std::abs(h));
-        const double dDeg =
-            std::remainder(p.phaseDeg - std::arg(h) * 180.0 / std::numbers::pi, 360.0);
-        EXPECT_NEAR(dDb, 0.0, 0.05);
-        EXPECT_NEAR(dDeg, 0.0, 0.5);
-        EXPECT_FALSE(p.overload);
-        worstDb = std::max(worstDb, std::fabs(dDb));
-        worstDeg = std::max(worstDeg, std::fabs(dDeg));
-    }
-    RecordProperty("worst_db", std::to_string(worstDb));
-    RecordProperty("worst_deg", std::to_string(worstDeg));
+    ExpectResponse(points, ExactRc);
     const auto hp = FindHalfPower(points);
     ASSERT_TRUE(hp && hp->upperHz);
     EXPECT_NEAR(*hp->upperHz, 1000.0, 1.0);
@@ -200,22 +209,7 @@ TEST_F(BodeBuiltInCardTest, CalibratedOnTheTestDevicesThruItReadsItsCircuitDelay
     EXPECT_EQ(removed.frames, BuiltInCard::kLatencyFrames);
     const auto& points = a.Points();
     ASSERT_EQ(points.size(), 31u);
-    double worstDb = 0, worstDeg = 0;
-    for (const BodePoint& p : points) {
-        SCOPED_TRACE(p.hz);
-        const std::complex<double> h = ExactCircuit(p.hz);
-        const double dDb = p.gainDb - 20.0 * std::log10(std::abs(h));
-        const double dDeg =
-            std::remainder(p.phaseDeg - std::arg(h) * 180.0 / std::numbers::pi, 360.0);
-        EXPECT_NEAR(dDb, 0.0, 0.05);
-        EXPECT_NEAR(dDeg, 0.0, 0.5);
-        worstDb = std::max(worstDb, std::fabs(dDb));
-        worstDeg = std::max(worstDeg, std::fabs(dDeg));
-    }
-    RecordProperty("worst_db", std::to_string(worstDb));
-    RecordProperty("worst_deg", std::to_string(worstDeg));
-    std::printf("test device circuit: worst %.4f dB, %.3f deg over %zu points\n", worstDb,
-                worstDeg, points.size());
+    ExpectResponse(points, ExactCircuit);
 }
 
 }  // namespace
