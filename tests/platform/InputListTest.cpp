@@ -165,7 +165,7 @@ TEST_F(SystemInputTest, NumbersOpenTheirOwnDeviceOrNone) {
     const Case cases[] = {
         {-1, true, ""},  // the system's default
         {0, true, ""},       {2, true, "alsa_input.usb"}, {4, true, "alsa_output.hdmi.monitor"},
-        {8, false, nullptr}, {1000, false, nullptr}};
+        {9, false, nullptr}, {1000, false, nullptr}};
     for (const Case& c : cases) {
         system->opened.clear();
         WaveInHandle h = Open(c.id);
