@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,9 @@ class TonePulse {
     }
 
     bool Signal(int signal) { return server_.Signal(signal); }
+
+    // pactl's answer, or nothing when it failed.
+    std::optional<QString> Pactl(const QStringList& args) { return server_.Pactl(args); }
 
     // The server dies as if it had crashed; its players go with it.
     void Stop() {
@@ -151,10 +156,12 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     EXPECT_EQ(listing.names, (std::vector<std::string>{
                                  "Default input (Monitor of Tone 1 kHz)", "Monitor of Tone 1 kHz",
                                  "Monitor of Tone 440 Hz", "QM-7104 test signal",
-                                 "QM-7104 loopback", "QM-7104 RC test network"}));
+                                 "QM-7104 loopback", "QM-7104 RC test network",
+                                 "QM-7104 test device"}));
     EXPECT_EQ(listing.keys, (std::vector<std::string>{
                                 "default", "qm_tone1k.monitor", "qm_tone440.monitor", "test-signal",
-                                "qm7104:loopback", "qm7104:rc-test-network"}));
+                                "qm7104:loopback", "qm7104:rc-test-network",
+                                "qm7104:test-device"}));
 
     Choose(2);
     ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
@@ -165,10 +172,9 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     // The server dies under the running capture.
     pulse.Stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 15000))
-        << "the stall guard did not stop the capture";
+        << "the capture did not stop";
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
-              "The sound input stopped delivering data. Capture has been stopped.");
+    EXPECT_EQ(messages.shown[0].text, CaptureLoop::kLostMessage);
     EXPECT_EQ(view.Text28, kLampOff);
     messages.shown.clear();
 
@@ -178,6 +184,34 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     ExpectTone(Capture(8), 1000, "Monitor of Tone 1 kHz after the restart");
     panel.Click("Label4");
     EXPECT_EQ(s->running, 0);
+}
+
+// The capture's source unloaded under it: the server may not move the stream to another source
+// (its fallback, the other monitor); the capture stops with its message instead.
+TEST_P(CapturePulseEndToEnd, AGoneSourceStopsItWithinTwoSecondsAndNothingIsRecordedElsewhere) {
+    Choose(2);
+    ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
+    const std::optional<QString> modules = pulse.Pactl({"list", "short", "modules"});
+    ASSERT_TRUE(modules);
+    QString module;
+    for (const QString& line : modules->split('\n'))
+        if (line.contains("sink_name=qm_tone440")) module = line.section('\t', 0, 0);
+    ASSERT_FALSE(module.isEmpty()) << modules->toStdString();
+    readings.clear();
+    QElapsedTimer clock;
+    ASSERT_TRUE(pulse.Pactl({"unload-module", module}));
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, CaptureLoop::kLostMessage);
+    EXPECT_FALSE(host.Capturing());
+    // Nothing from the other monitor: no buffer read its 1 kHz, and the continuous input the
+    // analyzers read stays where it stopped.
+    const uint64_t written = host.continuousInput().written();
+    QTest::qWait(1000);
+    EXPECT_EQ(host.continuousInput().written(), written);
+    for (double hz : readings) EXPECT_GT(std::fabs(hz - 1000.0), 30.0) << hz;
 }
 
 TEST_P(CapturePulseEndToEnd, StartOnAHungServerSaysSoWithinSecondsAndOpensNothingElse) {

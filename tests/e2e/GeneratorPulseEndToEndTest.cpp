@@ -88,7 +88,8 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     const std::vector<std::string> outputs = host->ListOutputs();
     ASSERT_EQ(outputs,
               (std::vector<std::string>{"Default output (Generator sink)", "Generator sink",
-                                        "QM-7104 loopback", "QM-7104 RC test network"}));
+                                        "QM-7104 loopback", "QM-7104 RC test network",
+                                        "QM-7104 test device"}));
     ChannelSettings left;
     left.frequency = 1000.0;
     left.level = -10.0;

@@ -68,7 +68,7 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
         // The buffer just swept counts only when all of it was captured after the last change;
         // the next one is queued as this sweep ends, behind what the input holds by then.
         const bool fresh = bufferFrom_ >= freshFrom_;
-        bufferFrom_ = Clock::now() - kInputHeld;
+        bufferFrom_ = Clock::now() - InputHeld();
         if (!fresh) return;
         sweepStale_ = false;
         runAwaited_ = false;
@@ -100,7 +100,7 @@ void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
             std::max(0.0, std::chrono::duration<double>(freshFrom_ - Clock::now()).count());
         const double ahead =
             settle +
-            (parts_.capture.Capturing() ? std::chrono::duration<double>(kInputHeld).count() : 0.0);
+            (parts_.capture.Capturing() ? std::chrono::duration<double>(InputHeld()).count() : 0.0);
         spectrum_->StartAfter(parts_.capture.continuousInput().written() +
                               static_cast<uint64_t>(std::ceil(ahead * kFramesPerSecond)));
         spectrumAwaited_ = true;
@@ -108,6 +108,11 @@ void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
     // Waiting clients hear of it when the change has come through, sweeps or none.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(freshFrom_ - Clock::now());
     if (ms.count() > 0) settled_.start(static_cast<int>(ms.count()));
+}
+
+RemoteControl::Clock::duration RemoteControl::InputHeld() const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(parts_.capture.InputHeldSeconds()));
 }
 
 void RemoteControl::CaptureOpened() {

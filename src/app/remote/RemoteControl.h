@@ -99,8 +99,8 @@ class RemoteControl : public QObject, public RemoteHost {
     using Clock = std::chrono::steady_clock;
     class SequencedGenerator;
     class SequencedSpectrum;
-    // What a device may hold of its input before handing it over (a sound server's fragment).
-    static constexpr Clock::duration kInputHeld = std::chrono::milliseconds(50);
+    // What the input holds behind the sound before handing it over, as it reports it.
+    Clock::duration InputHeld() const;
 
     void AfterSweep();
     // A change takes effect at the input `settleSeconds` from now: buffers from before do not

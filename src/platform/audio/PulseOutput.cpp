@@ -61,6 +61,7 @@ class Playback : public PulsePlayback {
 
     uint64_t Underruns() const override { return underruns_.load(); }
     bool Lost() const override { return lost_.load() || connection_.lost.load(); }
+    std::optional<StreamStamp> Stamp() const override { return stamp_.Read(); }
 
   private:
     static void OnState(pa_stream* s, void* self) {
@@ -103,6 +104,14 @@ class Playback : public PulsePlayback {
             pa_stream_write(s, data, frames * 2 * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
             bytes -= std::min(bytes, frames * 2 * sizeof(float));
         }
+        // The last frame written is heard after the stream's latency (what the server and the
+        // sink hold); the ring's next frame follows it.
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s, &usec, &negative) == 0 && !negative) {
+            const int64_t ahead = static_cast<int64_t>(usec) * 1000;
+            me->stamp_.Publish({me->ring_.readCount(), StreamStamp::Now() + ahead, ahead});
+        }
     }
 
     OutputRing& ring_;
@@ -110,6 +119,7 @@ class Playback : public PulsePlayback {
     pa_stream* stream_ = nullptr;
     std::atomic<uint64_t> underruns_{0};
     std::atomic<bool> lost_{false};
+    StreamStampSlot stamp_;
 };
 
 }  // namespace
