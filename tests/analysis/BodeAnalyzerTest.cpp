@@ -9,7 +9,7 @@
 #include <memory>
 #include <numbers>
 
-#include "logic/BodeRig.h"
+#include "analysis/BodeRig.h"
 
 namespace {
 
