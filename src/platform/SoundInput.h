@@ -61,11 +61,17 @@ class SoundInput {
 
     // Set by the device's thread when the device went away (its source unplugged or unloaded, the
     // server gone): it delivers nothing more, and the done handler has been called to say so.
-    virtual bool lost(WaveInHandle h) { (void)h; return false; }
+    virtual bool lost(WaveInHandle h) {
+        (void)h;
+        return false;
+    }
     // As the open device last reported it: the sound picked up at `atNs` is frame `frame` of the
     // continuous ring, and `latencyNs` is what the device held behind it then. Nothing where the
     // device cannot say.
-    virtual std::optional<StreamStamp> stamp(WaveInHandle h) { (void)h; return std::nullopt; }
+    virtual std::optional<StreamStamp> stamp(WaveInHandle h) {
+        (void)h;
+        return std::nullopt;
+    }
 
     // Called on the device's thread each time the queued buffer becomes done.
     virtual void setDoneHandler(std::function<void()> handler) = 0;

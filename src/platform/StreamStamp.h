@@ -25,8 +25,7 @@ struct StreamStamp {
 
 // Frame k of an output arrives through a thru as input frame k + this (as a fractional frame),
 // given both streams' stamps and the common rate.
-inline double StreamOffsetFrames(const StreamStamp& output, const StreamStamp& input,
-                                 double rate) {
+inline double StreamOffsetFrames(const StreamStamp& output, const StreamStamp& input, double rate) {
     return static_cast<double>(input.frame) - static_cast<double>(output.frame) +
            static_cast<double>(output.atNs - input.atNs) * 1e-9 * rate;
 }
@@ -50,7 +49,8 @@ class StreamStampSlot {
             const uint32_t q = seq_.load(std::memory_order_acquire);
             if (q == 0) return std::nullopt;
             if (q & 1u) continue;
-            StreamStamp s{frame_.load(std::memory_order_relaxed), at_.load(std::memory_order_relaxed),
+            StreamStamp s{frame_.load(std::memory_order_relaxed),
+                          at_.load(std::memory_order_relaxed),
                           latency_.load(std::memory_order_relaxed)};
             std::atomic_thread_fence(std::memory_order_acquire);
             if (seq_.load(std::memory_order_relaxed) == q) return s;

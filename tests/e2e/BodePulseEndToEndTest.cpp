@@ -126,7 +126,9 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
             // The latency removed, nothing is left of the phase either. In Generator mode that
             // rests on the streams' report staying where the calibration found it, which a
             // sound server's timing does only to within a fraction of a millisecond: recorded.
-            if (std::string(mode) == "REFerence") EXPECT_NEAR(deg, 0.0, 1.0) << hz << " Hz";
+            if (std::string(mode) == "REFerence") {
+                EXPECT_NEAR(deg, 0.0, 1.0) << hz << " Hz";
+            }
             worstDb = std::max(worstDb, std::fabs(db));
             worstDeg = std::max(worstDeg, std::fabs(deg));
         }

@@ -17,9 +17,9 @@ struct pollfd;
 // Every stream stays on the device it was opened on: when that device goes away the stream fails
 // and the instrument says so, instead of the server moving a test signal to the speakers. The
 // server keeps the stream's timing up to date by itself, so its latency is known without asking.
-inline constexpr pa_stream_flags_t kStreamFlags = static_cast<pa_stream_flags_t>(
-    PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_INTERPOLATE_TIMING |
-    PA_STREAM_AUTO_TIMING_UPDATE);
+inline constexpr pa_stream_flags_t kStreamFlags =
+    static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                   PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
 
 // The loop's thread holds loopMutex_ except while it waits for its sockets. Callbacks report
 // through Signal(); the UI thread waits for them with a deadline, holding loopMutex_ only while it

@@ -76,8 +76,8 @@ std::optional<BodeOutput::Timing> BodeSoundOutput::ReportedTiming() {
     const auto out = output_.Stamp();
     const auto in = inputStamp();
     if (!out || !in) return std::nullopt;
-    const double offset = StreamOffsetFrames(*out, *in, BodeSweep::kSampleRate) +
-                          static_cast<double>(ringAtBegin_);
+    const double offset =
+        StreamOffsetFrames(*out, *in, BodeSweep::kSampleRate) + static_cast<double>(ringAtBegin_);
     const double latency =
         static_cast<double>(out->latencyNs + in->latencyNs) * 1e-9 * BodeSweep::kSampleRate;
     return Timing{std::llround(offset), std::llround(latency)};

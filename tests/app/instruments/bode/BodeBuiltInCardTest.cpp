@@ -8,16 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <cstdio>
 #include <complex>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "app/face/Scopeform.h"
 #include "app/instruments/bode/BodeBench.h"
 #include "app/instruments/generator/GeneratorHost.h"
-#include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "engine/InputChoice.h"
 #include "platform/audio/BuiltInCard.h"
