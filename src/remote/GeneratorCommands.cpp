@@ -51,7 +51,6 @@ constexpr Waveform kWaveforms[] = {Waveform::Sine,      Waveform::Square, Wavefo
                                    Waveform::Sawtooth,  Waveform::Pulse,  Waveform::Noise,
                                    Waveform::PinkNoise, Waveform::Sweep};
 
-
 }  // namespace
 
 void SourceFunction(ScpiCall& call) {
@@ -166,13 +165,11 @@ void OutputDeviceQuery(ScpiCall& call) {
 }
 
 void OutputState(ScpiCall& call) {
-    static constexpr std::string_view kStates[] = {"OFF", "ON", "0", "1"};
-    const std::optional<size_t> state = call.Choice(0, kStates);
-    if (!state) return;
+    const std::optional<bool> on = call.Boolean(0);
+    if (!on) return;
     GeneratorControl* g = Generator(call);
     if (!g) return;
-    if (std::optional<std::string> wrong = g->SetOutput(*state % 2 == 1))
-        call.Error(kHardwareError, *wrong);
+    if (std::optional<std::string> wrong = g->SetOutput(*on)) call.Error(kHardwareError, *wrong);
 }
 
 void OutputStateQuery(ScpiCall& call) {

@@ -79,6 +79,7 @@ class RemoteControl : public QObject, public RemoteHost {
 
     // RemoteHost
     std::string Version() override;
+    std::optional<std::string> SelfTest() override;
     void Reset() override;
     bool OperationsPending() override;
     void Run() override;
@@ -115,9 +116,9 @@ class RemoteControl : public QObject, public RemoteHost {
     SpectrumControl* spectrum_ = nullptr;
     GeneratorControl* generator_ = nullptr;
     QString error_;
-    bool singleArmed_ = false;  // stop after the next sweep
-    bool stopPending_ = false;  // that sweep came; the Stop follows once it is over
-    bool runAwaited_ = false;   // the first sweep after :RUN has not come yet
+    bool singleArmed_ = false;   // stop after the next sweep
+    bool stopPending_ = false;   // that sweep came; the Stop follows once it is over
+    bool runAwaited_ = false;    // the first sweep after :RUN has not come yet
     bool bodeSweeping_ = false;  // a network sweep was seen running and has not been seen end
     std::unique_ptr<SequencedGenerator> sequencedGenerator_;
     std::unique_ptr<SequencedSpectrum> sequencedSpectrum_;

@@ -162,6 +162,7 @@ BodeBench::BodeBench(std::unique_ptr<SoundOutput> output, BodeStreamInput::Strea
       host_(std::make_unique<BodeHost>(out_, in_)) {
     ReadConf();
     host_->onSettingsChanged = [this] { WriteConf(); };
+    host_->SetBench(this);
 }
 
 BodeBench::~BodeBench() {
