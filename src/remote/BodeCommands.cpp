@@ -7,6 +7,7 @@
 
 #include "analysis/BodeAnalyzer.h"
 #include "analysis/BodeFile.h"
+#include "remote/GeneratorCommands.h"
 #include "remote/RemoteHost.h"
 
 namespace {
@@ -166,13 +167,7 @@ void BodeOutputDevice(ScpiCall& call) {
 void BodeOutputDeviceQuery(ScpiCall& call) {
     BodeControl* b = Analyzer(call);
     if (!b) return;
-    // None chosen is the system's default, which the list names first (as :OUTPut:DEVice?).
-    std::string device = b->OutputDevice();
-    if (device.empty()) {
-        const std::vector<std::string> names = b->OutputNames();
-        if (!names.empty()) device = names.front();
-    }
-    call.ReplyString(device);
+    call.ReplyString(NamedOutput(b->OutputDevice(), [b] { return b->OutputNames(); }));
 }
 void BodeInputDevice(ScpiCall& call) {
     SetDevice(call, &BodeControl::InputNames, &BodeControl::SetInputDevice, true);

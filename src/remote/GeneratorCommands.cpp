@@ -53,6 +53,13 @@ constexpr Waveform kWaveforms[] = {Waveform::Sine,      Waveform::Square, Wavefo
 
 }  // namespace
 
+std::string NamedOutput(const std::string& device,
+                        const std::function<std::vector<std::string>()>& list) {
+    if (!device.empty()) return device;
+    const std::vector<std::string> names = list();
+    return names.empty() ? std::string() : names.front();
+}
+
 void SourceFunction(ScpiCall& call) {
     const std::optional<size_t> c = Channel(call);
     if (!c) return;
@@ -155,13 +162,7 @@ void OutputDevice(ScpiCall& call) {
 void OutputDeviceQuery(ScpiCall& call) {
     GeneratorControl* g = Generator(call);
     if (!g) return;
-    // None chosen is the system's default, which the list names first.
-    std::string device = g->device();
-    if (device.empty()) {
-        const std::vector<std::string> names = g->ListOutputs();
-        if (!names.empty()) device = names.front();
-    }
-    call.ReplyString(device);
+    call.ReplyString(NamedOutput(g->device(), [g] { return g->ListOutputs(); }));
 }
 
 void OutputState(ScpiCall& call) {

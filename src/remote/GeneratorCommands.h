@@ -2,6 +2,10 @@
 // The signal generator's rows of the SCPI tree (:SOURce<n>:... and :OUTPut...), reaching the
 // generator through RemoteHost::Generator().
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "generator/GeneratorSettings.h"
 #include "remote/ScpiCall.h"
 
@@ -22,6 +26,11 @@ inline constexpr ScpiNumeric kSourceSweepStopParam{ScpiQuantity::Frequency, kMin
                                                    kMaxFrequency, ChannelSettings{}.sweepStop};
 inline constexpr ScpiNumeric kSourceSweepTimeParam{ScpiQuantity::Time, kMinSweepTime, kMaxSweepTime,
                                                    ChannelSettings{}.sweepTime};
+
+// The output device as :OUTPut:DEVice? names it: none chosen is the system's default, which the
+// list names first.
+std::string NamedOutput(const std::string& device,
+                        const std::function<std::vector<std::string>()>& list);
 
 void SourceFunction(ScpiCall& call);
 void SourceFunctionQuery(ScpiCall& call);

@@ -281,6 +281,16 @@ std::optional<double> ScpiCall::Number(size_t index) {
     return v;
 }
 
+std::optional<int> ScpiCall::WholeNumber(size_t index) {
+    const std::optional<double> v = Number(index);
+    if (!v) return std::nullopt;
+    if (*v != std::floor(*v) || std::fabs(*v) > 1e9) {
+        Error(kDataOutOfRange, "a whole number");
+        return std::nullopt;
+    }
+    return static_cast<int>(*v);
+}
+
 void ScpiCall::ReplyLimit(size_t index) {
     const ScpiParam& p = params[index];
     if (numeric && p.kind == ScpiParam::Kind::Data)

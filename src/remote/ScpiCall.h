@@ -120,6 +120,8 @@ class ScpiCall {
     // A numeric setting's query given MINimum, MAXimum or DEFault: answers that limit (-224 for
     // another parameter).
     void ReplyLimit(size_t index);
+    // A whole Number(); a fraction is -222 too.
+    std::optional<int> WholeNumber(size_t index);
     // ON, OFF or a number, rounded, that is ON unless 0; nullopt after queueing the error.
     std::optional<bool> Boolean(size_t index);
     // A quoted string; nullopt after queueing -104 (-109 when missing).

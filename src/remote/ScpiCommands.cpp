@@ -1,6 +1,5 @@
 #include "remote/ScpiCommands.h"
 
-#include <cmath>
 #include <string>
 
 #include "analysis/Measurements.h"
@@ -48,19 +47,8 @@ void EsrQuery(ScpiCall& call) {
 // *ESE and *SRE: an 8-bit mask.
 constexpr ScpiNumeric kRegisterMask{ScpiQuantity::None, 0, 255, 0};
 
-// A mask's value; nullopt after the error (-222 for a fraction, as for one outside 0..255).
-std::optional<int> Mask(ScpiCall& call) {
-    const std::optional<double> v = call.Number(0);
-    if (!v) return std::nullopt;
-    if (*v != std::floor(*v)) {
-        call.Error(kDataOutOfRange, "a whole number from 0 to 255");
-        return std::nullopt;
-    }
-    return static_cast<int>(*v);
-}
-
 void Ese(ScpiCall& call) {
-    if (const std::optional<int> mask = Mask(call)) call.session.SetEventEnable(*mask);
+    if (const std::optional<int> mask = call.WholeNumber(0)) call.session.SetEventEnable(*mask);
 }
 
 void EseQuery(ScpiCall& call) {
@@ -68,7 +56,7 @@ void EseQuery(ScpiCall& call) {
 }
 
 void Sre(ScpiCall& call) {
-    if (const std::optional<int> mask = Mask(call)) call.session.SetServiceEnable(*mask);
+    if (const std::optional<int> mask = call.WholeNumber(0)) call.session.SetServiceEnable(*mask);
 }
 
 void SreQuery(ScpiCall& call) {
