@@ -12,22 +12,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
-exe="${QM_EXECUTABLE:-build/qm7104}"
-[ -x "$exe" ] || bash scripts/build.sh
+source scripts/private-x.sh
 
 for run in $(seq "$runs"); do
-    work="$(mktemp -d)"
-    mkdir -p "$work/qm7104"
-    printf '%s\n' "bode.open = 1" "bode.output = QM-7104 RC test network" \
-        "bode.input = qm7104:rc-test-network" >"$work/qm7104/qm7104.conf"
+    qm_conf=("bode.open = 1" "bode.output = QM-7104 RC test network"
+        "bode.input = qm7104:rc-test-network")
     port=$((20000 + RANDOM % 20000))
+    qm_args=(--remote="$port")
     # No sound server: the built-in card alone, whatever the machine runs.
-    PULSE_SERVER="unix:$work/no-server" XDG_CONFIG_HOME="$work" \
-        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-        set -euo pipefail
-        exe=$1 port=$2 run=$3
-        "$exe" --remote="$port" & pid=$!
-        trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
+    PULSE_SERVER="unix:/nonexistent/qm7104-no-server" run_on_private_x 1280x1024x24 '
+        port=$1 run=$2
         python3 - "$port" "$run" <<"PY"
 import cmath, math, socket, statistics, sys, time
 port, run = int(sys.argv[1]), sys.argv[2]
@@ -83,6 +77,5 @@ print("run %s: %s, %d points in %.2f s; answers while sweeping: %d, median %.1f 
       % (run, state, len(points), seconds, len(answers), 1000 * statistics.median(answers),
          1000 * max(answers), at[answers.index(max(answers))], 1000 * max(answers[1:]), worst_db, worst_deg, corner))
 PY
-    ' _ "$exe" "$port" "$run"
-    rm -rf "$work"
+    ' "$port" "$run"
 done

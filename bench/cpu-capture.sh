@@ -11,27 +11,10 @@ seconds="${2:?seconds}"
 
 run_on_private_x 1024x768x24 '
     stretches=$1 seconds=$2
-    # Start: the centre of its click area (345, 840, 735, 375 twips; 15 twips to a pixel).
-    xdotool mousemove --window "$face" 47 68 click 1
-    sleep 1
-    xdotool mousemove 1000 750
-    # The capture lamp Text28 (1110, 945 twips, 150 x 195) is red while capturing. The painted
-    # lamp is shaded: take it as red when red dominates and blue is low.
-    lamp=$(import -window root -crop 1x1+79+69 -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)
-    red=$((16#${lamp:1:2})) blue=$((16#${lamp:5:2}))
-    if [ "$red" -lt 192 ] || [ "$blue" -gt 128 ]; then
-        echo "the capture did not start (lamp Text28 reads $lamp, not red)" >&2
-        exit 1
-    fi
-    ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-    hz=$(getconf CLK_TCK)
+    press_start
     shares=()
     for run in $(seq "$stretches"); do
-        t0=$(ticks); s0=$(date +%s.%N)
-        sleep "$seconds"
-        t1=$(ticks); s1=$(date +%s.%N)
-        share=$(awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" \
-            "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }")
+        share=$(core_share "$seconds")
         echo "stretch $run: $share % of one core over ${seconds} s"
         shares+=("$share")
     done

@@ -12,32 +12,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 stretches="${2:-3}"
-exe="${QM_EXECUTABLE:-build/qm7104}"
-[ -x "$exe" ] || bash scripts/build.sh
+source scripts/private-x.sh
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-bash scripts/private-pulse.sh "$work/server" qm_bench="QM bench output" 2>"$work/server.log" &
-pids+=($!)
-export PULSE_SERVER="unix:$work/server/pulse/native"
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
-pactl info >/dev/null || { echo "the private sound server did not start" >&2; exit 1; }
+source scripts/private-pulse-start.sh
+start_private_pulse qm_bench="QM bench output"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/config"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-XDG_CONFIG_HOME="$work/config" xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
-    set -euo pipefail
-    exe=$1 port=$2 seconds=$3 stretches=$4
-    "$exe" --remote="$port" & pid=$!
-    trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
+qm_args=(--remote="$port")
+run_on_private_x 1024x768x24 '
+    port=$1 seconds=$2 stretches=$3
     # One line to the instrument, its answer (if it gives one) printed.
     scpi() {
         python3 - "$port" "$1" <<"PY"
@@ -60,16 +44,10 @@ while not data.endswith(b"\n"):
 print(data.decode().strip())
 PY
     }
-    ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-    hz=$(getconf CLK_TCK)
     measure() {
-        local what=$1 t0 t1 s0 s1 share shares=()
+        local what=$1 share shares=()
         for run in $(seq "$stretches"); do
-            t0=$(ticks); s0=$(date +%s.%N)
-            sleep "$seconds"
-            t1=$(ticks); s1=$(date +%s.%N)
-            share=$(awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" \
-                "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }")
+            share=$(core_share "$seconds")
             echo "$what, stretch $run: $share % of one core over $seconds s" >&2
             shares+=("$share")
         done
@@ -96,5 +74,5 @@ PY
         printf \"playing:    median %5.2f %% of one core\n\", b
         printf \"idle again: median %5.2f %% of one core\n\", c
         printf \"playing a sine on both channels adds %.2f %% of one core over the mean idle (target: at most 0.5)\n\", b - (a + c) / 2 }"
-' _ "$exe" "$port" "$seconds" "$stretches"
+' "$port" "$seconds" "$stretches"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,20 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-bash scripts/private-pulse.sh "$work/server" qm_bench="QM bench tone" 2>"$work/server.log" &
-pids+=($!)
-export PULSE_SERVER="unix:$work/server/pulse/native"
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
-pactl info >/dev/null || { echo "the private sound server did not start" >&2; exit 1; }
+source scripts/private-pulse-start.sh
+start_private_pulse qm_bench="QM bench tone"
 pactl set-default-source qm_bench.monitor
 # The player asks for short blocks, as a sound card's sink runs; a null sink left alone renders
 # two seconds at a time.

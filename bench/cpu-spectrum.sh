@@ -12,49 +12,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 rounds="${2:-3}"
-exe="${QM_EXECUTABLE:-build/qm7104}"
-bash scripts/install-deps.sh imagemagick
-[ -x "$exe" ] || bash scripts/build.sh
+source scripts/private-x.sh
 
 # Runs the program with the given qm7104.conf lines and prints its share of one core.
 run() {
-    local work
-    work="$(mktemp -d)"
-    mkdir -p "$work/qm7104"
-    printf '%s\n' "$@" >"$work/qm7104/qm7104.conf"
-    XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash -c '
-        set -euo pipefail
-        exe=$1 seconds=$2
-        "$exe" & pid=$!
-        trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
-        face=""
-        for _ in $(seq 300); do  # a loaded machine may take a while
-            face=$(xdotool search --name "^QM-7104$" 2>/dev/null | head -1 || true)
-            [ -n "$face" ] && break
-            sleep 0.1
-        done
-        [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
-        xdotool windowmove "$face" 0 0
-        sleep 0.5
-        # Start: the centre of its click area (345, 840, 735, 375 twips; 15 twips to a pixel).
-        xdotool mousemove --window "$face" 47 68 click 1
-        sleep 0.5
-        xdotool mousemove 1590 990
-        lamp=$(import -window root -crop 1x1+79+69 -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)
-        red=$((16#${lamp:1:2})) blue=$((16#${lamp:5:2}))
-        if [ "$red" -lt 192 ] || [ "$blue" -gt 128 ]; then
-            echo "the capture did not start (lamp Text28 reads $lamp, not red)" >&2
-            exit 1
-        fi
-        sleep 2
-        hz=$(getconf CLK_TCK)
-        ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-        t0=$(ticks); s0=$(date +%s.%N)
-        sleep "$seconds"
-        t1=$(ticks); s1=$(date +%s.%N)
-        awk -v t="$((t1 - t0))" -v hz="$hz" -v a="$s0" -v b="$s1" "BEGIN { printf \"%.2f\", 100 * t / hz / (b - a) }"
-    ' _ "$exe" "$seconds"
-    rm -rf "$work"
+    qm_conf=("$@")
+    run_on_private_x 1600x1000x24 '
+        press_start
+        sleep 1.5
+        core_share "$1"
+    ' "$seconds"
 }
 
 window="spectrum.geometry = 800,0,1100,700"

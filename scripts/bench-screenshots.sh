@@ -12,41 +12,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs}"
 seconds="${2:-30}"
-exe="${QM_EXECUTABLE:-build/qm7104}"
+[ -x "${QM_EXECUTABLE:-build/qm7104}" ] || QM_TARGETS=qm7104 bash scripts/build.sh
+source scripts/private-x.sh
 
-bash scripts/install-deps.sh imagemagick
-[ -x "$exe" ] || QM_TARGETS=qm7104 bash scripts/build.sh
-
-config="$(mktemp -d)"
-trap 'rm -rf "$config"' EXIT
-mkdir -p "$out" "$config/qm7104"
+mkdir -p "$out"
 # Where each window opens, and what it starts with: the face's input is the test signal, the
 # analyzer's output and input the RC test network.
-printf '%s\n' \
-    "input = test-signal" "bode.input = qm7104:rc-test-network" \
-    "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1" \
-    "bode.open = 1" "bode.geometry = 0,560,1050,640" \
-    "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000" \
-    "bode.points = 10" "measurement.geometry = 1060,0,360,440" \
-    >"$config/qm7104/qm7104.conf"
+qm_conf=("input = test-signal" "bode.input = qm7104:rc-test-network"
+    "spectrum.open = 1" "spectrum.geometry = 1060,0,860,1200" "spectrum.waterfall = 1"
+    "bode.open = 1" "bode.geometry = 0,560,1050,640"
+    "bode.output = QM-7104 RC test network" "bode.start = 20" "bode.stop = 20000"
+    "bode.points = 10" "measurement.geometry = 1060,0,360,440")
 port=$((20000 + RANDOM % 20000))
+qm_args=(--remote="$port")
 
-XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
-    set -euo pipefail
-    exe=$1 out=$2 seconds=$3 port=$4
-    "$exe" --remote="$port" & pid=$!
-    trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
-    find() { xdotool search --name "$1" 2>/dev/null | head -1 || true; }
-    face=""
-    for _ in $(seq 100); do face=$(find "^QM-7104$"); [ -n "$face" ] && break; sleep 0.1; done
-    [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
-    for title in "Spectrum analyzer" "Network analyzer"; do
-        w=""
-        for _ in $(seq 50); do w=$(find "$title"); [ -n "$w" ] && break; sleep 0.1; done
-        [ -n "$w" ] || { echo "$title did not open" >&2; exit 1; }
-    done
-    bode=$(find "Network analyzer")
-    xdotool windowmove "$face" 0 0
+run_on_private_x 1920x1200x24 '
+    out=$1 seconds=$2 port=$3
+    find_window "QM-7104 Spectrum analyzer" >/dev/null
+    bode=$(find_window "Network analyzer")
     # A sweep of the RC test network, then the scope on the test signal.
     python3 - "$port" <<"PY"
 import socket, sys, time
@@ -68,10 +51,8 @@ PY
     import -window "$bode" "$out/bode.png"
     # The measurements last, over the spectrum analyzer.
     python3 -c "import socket,sys; socket.create_connection((\"127.0.0.1\", int(sys.argv[1]))).sendall(b\":DISPlay:WINDow:OPEN MEAS\\n\")" "$port"
-    measurements=""
-    for _ in $(seq 50); do measurements=$(find "Measurements"); [ -n "$measurements" ] && break; sleep 0.1; done
-    [ -n "$measurements" ] || { echo "the measurements did not open" >&2; exit 1; }
+    measurements=$(find_window "QM-7104 Measurements")
     sleep 1
     import -window "$measurements" "$out/measurements.png"
-' _ "$exe" "$out" "$seconds" "$port"
+' "$out" "$seconds" "$port"
 echo "saved $out/bench.png $out/bode.png $out/measurements.png"

@@ -10,35 +10,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/generator-loopback.png}"
 seconds="${2:-5}"
-exe="${QM_EXECUTABLE:-build/qm7104}"
+source scripts/private-x.sh
 
-bash scripts/install-deps.sh imagemagick
-[ -x "$exe" ] || bash scripts/build.sh
-
-config="$(mktemp -d)"
-trap 'rm -rf "$config"' EXIT
-mkdir -p "$(dirname "$out")" "$config/qm7104"
-printf '%s\n' "generator.open = 1" "generator.geometry = 810,0,460,400" \
-    "generator.device = QM-7104 loopback" \
-    "generator.ch1.waveform = SQUare" "generator.ch1.frequency = 250" "generator.ch1.level = -20" \
-    "generator.ch2.waveform = TRIangle" "generator.ch2.frequency = 500" "generator.ch2.level = -26" \
-    >"$config/qm7104/qm7104.conf"
+mkdir -p "$(dirname "$out")"
+qm_conf=("generator.open = 1" "generator.geometry = 810,0,460,400"
+    "generator.device = QM-7104 loopback"
+    "generator.ch1.waveform = SQUare" "generator.ch1.frequency = 250" "generator.ch1.level = -20"
+    "generator.ch2.waveform = TRIangle" "generator.ch2.frequency = 500" "generator.ch2.level = -26")
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+qm_args=(--remote="$port")
 
-XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-    set -euo pipefail
-    "$1" --remote="$4" & pid=$!
-    trap "kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" EXIT
-    find() { xdotool search --name "$1" 2>/dev/null | head -1 || true; }
-    face=""
-    for _ in $(seq 100); do face=$(find "^QM-7104"); [ -n "$face" ] && break; sleep 0.1; done
-    [ -n "$face" ] || { echo "the window did not appear" >&2; exit 1; }
-    generator=""
-    for _ in $(seq 50); do generator=$(find "Signal generator"); [ -n "$generator" ] && break; sleep 0.1; done
-    [ -n "$generator" ] || { echo "the generator window did not open" >&2; exit 1; }
-    xdotool windowmove "$face" 0 0
-    sleep 0.5
-    answer=$(python3 - "$4" <<"PY"
+run_on_private_x 1280x1024x24 '
+    out=$1 seconds=$2 port=$3
+    generator=$(find_window "Signal generator")
+    answer=$(python3 - "$port" <<"PY"
 import socket, sys
 s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
 s.sendall(b":INP:DEV \"QM-7104 loopback\";:OUTP ON;:RUN;*OPC?;:OUTP?;:SYST:ERR?\n")
@@ -51,9 +36,9 @@ PY
     [ "$answer" = "1;1;0,\"No error\"" ] || { echo "the instrument answered: $answer" >&2; exit 1; }
     # Dual, so that both traces show (the centre of its button on the face).
     xdotool mousemove --window "$face" 47 276 click 1
-    sleep "$3"
+    sleep "$seconds"
     xdotool mousemove 1270 1010
     eval "$(xdotool getwindowgeometry --shell "$generator")"
-    import -window root -crop "$((X + WIDTH))x$((Y + HEIGHT > 530 ? Y + HEIGHT : 530))+0+0" +repage "$2"
-' _ "$exe" "$out" "$seconds" "$port"
+    import -window root -crop "$((X + WIDTH))x$((Y + HEIGHT > 530 ? Y + HEIGHT : 530))+0+0" +repage "$out"
+' "$out" "$seconds" "$port"
 echo "saved $out"

@@ -46,6 +46,16 @@ bool BodeAnalyzer::Run(std::string& error) {
     return started;
 }
 
+void BodeAnalyzer::Apply(const BodeSettings& s) {
+    if (s == settings) return;
+    settings = s;
+    if (Running()) return;
+    sweep_.Clear();
+    shown_ = nullptr;
+    lastState_ = sweep_.State();
+    lastCount_ = 0;
+}
+
 bool BodeAnalyzer::Advance() {
     sweep_.Advance();
     if (calibrating_ && sweep_.State() != BodeState::Run) {

@@ -31,8 +31,12 @@ class BodeAnalyzer {
 
     BodeAnalyzer(BodeOutput& output, BodeInput& input);
 
-    // What the next sweep takes; changing it leaves a running sweep as it is.
+    // What the next sweep takes; changed through Apply.
     BodeSettings settings;
+    // New settings for the next sweep. A sweep that is over (or a loaded one shown) was measured
+    // with others: it is forgotten, so that nobody takes it for their result. A running sweep
+    // goes on as it started.
+    void Apply(const BodeSettings& s);
     // Phase shown and exported unwrapped rather than within ±180.
     bool unwrapped = false;
 

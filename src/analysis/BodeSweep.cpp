@@ -242,7 +242,9 @@ void BodeSweep::SearchProbe() {
         if (timing) probeResidual_ = probed - timing->offset;
         if (settings_.mode == BodeMode::Reference) {
             removed_ = {};
-        } else if (!timing || calibrating_) {
+        } else if (!timing || calibrating_ || timing->offset > probed + kReportSlackFrames) {
+            // A report longer than the delay the probe found cannot be right (no circuit answers
+            // before it is driven; a sink's monitor hears it before it plays): the probe times it.
             // The input's count when the output began stands in for where its frame 0 went in.
             removed_ = {DelaySource::Probe, probed - static_cast<int64_t>(inputAtBegin_)};
         } else if (settings_.useCalibration && !calibration_.empty() && calibrationResidual_) {
@@ -364,6 +366,14 @@ void BodeSweep::Advance() {
 
 void BodeSweep::Abort() {
     if (state_ == BodeState::Run) Finish(BodeState::Aborted, {});
+}
+
+void BodeSweep::Clear() {
+    if (state_ == BodeState::Run) return;
+    state_ = BodeState::Idle;
+    points_.clear();
+    message_.clear();
+    removed_ = {};
 }
 
 void BodeSweep::Finish(BodeState state, std::string message) {

@@ -116,6 +116,9 @@ class BodeSweep {
     // up: a busy machine leaves a sound server's short buffer dry now and then, and each gap only
     // costs the point it fell in.
     static constexpr int kMaxReschedules = 5;
+    // How far the devices' reported delay may exceed the probe's onset (which a circuit's rise
+    // moves by a few frames) before the report is taken as wrong (1 ms).
+    static constexpr int64_t kReportSlackFrames = 44;
 
     BodeSweep(BodeOutput& output, BodeInput& input);
 
@@ -128,6 +131,8 @@ class BodeSweep {
     void Advance();
     // Stops a running sweep; the points measured so far stay.
     void Abort();
+    // Forgets a sweep that is over: IDLE, with no points, message or removed delay.
+    void Clear();
 
     BodeState State() const { return state_; }
     const BodeSettings& Settings() const { return settings_; }

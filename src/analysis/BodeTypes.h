@@ -23,6 +23,8 @@ struct BodeSettings {
     BodeMode mode = BodeMode::Reference;
     int averages = 2;            // measurement blocks per point, averaged as vectors
     bool useCalibration = true;  // GENerator mode: divide by the kept calibration sweep
+
+    bool operator==(const BodeSettings&) const = default;
 };
 
 inline constexpr double kBodeMinHz = 1.0;

@@ -101,6 +101,12 @@ void CaptureLoop::OnStalled() {
     messages_.show(kStalledMessage, "", MessageIcon::Warning);
 }
 
+void CaptureLoop::OnLost() {
+    if (!Capturing()) return;
+    EndCapture();
+    messages_.show(kLostMessage, "", MessageIcon::Warning);
+}
+
 std::vector<std::string> InputDeviceNames(SoundInput& input) {
     std::vector<std::string> names;
     int32_t count = input.deviceCount();

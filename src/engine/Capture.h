@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ class CaptureLoop : public CaptureCommands {
     void OnStalled();
     static constexpr const char* kStalledMessage =
         "The sound input stopped delivering data. Capture has been stopped.";
+    // The device said it went away (its source removed, the sound server gone): the same as a
+    // stall, at once and with its own message.
+    bool InputLost() { return Capturing() && input_.lost(waveIn_); }
+    void OnLost();
+    static constexpr const char* kLostMessage =
+        "The sound input went away (unplugged, removed or its sound server stopped). Capture has "
+        "been stopped.";
+    // What the open device last reported of its timing (see SoundInput::stamp).
+    std::optional<StreamStamp> InputStamp() { return input_.stamp(waveIn_); }
 
     bool Capturing() const { return waveIn_ != kNoWaveIn; }
     // A command changed bufferBytes (Load, a zoom step): the queued buffer is queued again at the

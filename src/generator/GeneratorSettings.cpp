@@ -9,29 +9,19 @@
 #include "generator/BandLimit.h"
 
 namespace {
-struct NamedWaveform {
-    Waveform waveform;
-    std::string_view name;
-};
-constexpr NamedWaveform kNames[] = {
-    {Waveform::Sine, "SINusoid"},    {Waveform::Square, "SQUare"}, {Waveform::Triangle, "TRIangle"},
-    {Waveform::Sawtooth, "RAMP"},    {Waveform::Pulse, "PULSe"},   {Waveform::Noise, "NOISe"},
-    {Waveform::PinkNoise, "PNOise"}, {Waveform::Sweep, "SWEep"},
-};
-
 bool InRange(double v, double lo, double hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
 }
 }  // namespace
 
 std::string_view WaveformName(Waveform w) {
-    for (const NamedWaveform& n : kNames)
+    for (const WaveformEntry& n : kWaveforms)
         if (n.waveform == w) return n.name;
-    return "SINusoid";
+    return kWaveforms[0].name;
 }
 
 std::optional<Waveform> WaveformFromName(std::string_view name) {
-    for (const NamedWaveform& n : kNames)
+    for (const WaveformEntry& n : kWaveforms)
         if (MnemonicMatches(n.name, name)) return n.waveform;
     return std::nullopt;
 }

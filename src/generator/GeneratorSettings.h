@@ -47,7 +47,22 @@ struct GeneratorSettings {
     bool operator==(const GeneratorSettings&) const = default;
 };
 
-// The waveform's names as the remote control and the settings file spell them, and back.
+// Every waveform, in the order the window and the remote control list them: its name as the
+// remote control and the settings file spell it, and its caption in the window.
+struct WaveformEntry {
+    Waveform waveform;
+    std::string_view name;
+    const char* caption;
+};
+inline constexpr WaveformEntry kWaveforms[] = {
+    {Waveform::Sine, "SINusoid", "Sine"},          {Waveform::Square, "SQUare", "Square"},
+    {Waveform::Triangle, "TRIangle", "Triangle"},  {Waveform::Sawtooth, "RAMP", "Sawtooth"},
+    {Waveform::Pulse, "PULSe", "Pulse"},           {Waveform::Noise, "NOISe", "White noise"},
+    {Waveform::PinkNoise, "PNOise", "Pink noise"}, {Waveform::Sweep, "SWEep", "Log sweep"},
+};
+
+// The waveform's name (from kWaveforms), and the waveform a name in its long or short form
+// gives.
 std::string_view WaveformName(Waveform w);
 std::optional<Waveform> WaveformFromName(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/Names.h"
 #include "help/CodePages.h"
 #include "platform/Files.h"
 
@@ -120,13 +121,7 @@ struct Font {
 };
 
 bool IsSymbolFontName(std::string_view name) {
-    constexpr std::string_view kSymbol = "symbol";
-    if (name.size() != kSymbol.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
-        if (c != kSymbol[i]) return false;
-    }
-    return true;
+    return EqualNoCase(name, "symbol");
 }
 
 class Reader {

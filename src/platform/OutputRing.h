@@ -64,6 +64,9 @@ class OutputRing {
         return count;
     }
 
+    // Frames the reader has taken since the ring was made: frame numbers for the output's stamp.
+    uint64_t readCount() const { return read_.load(std::memory_order_acquire); }
+
     // Only while neither side runs.
     void clear() { read_.store(write_.load()); }
     // Only while no reader runs; null for none.

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/InputRing.h"
+#include "platform/StreamStamp.h"
 
 // The capture format: 16-bit PCM, 2 channels, 44100 frames per second.
 struct WaveFormat {
@@ -56,6 +58,14 @@ class SoundInput {
     // number outside the list. The chosen input is remembered by it. Unless told otherwise, a
     // device is what its name says.
     virtual std::string deviceKey(int32_t deviceId) { return deviceName(deviceId); }
+
+    // Set by the device's thread when the device went away (its source unplugged or unloaded, the
+    // server gone): it delivers nothing more, and the done handler has been called to say so.
+    virtual bool lost(WaveInHandle h) { (void)h; return false; }
+    // As the open device last reported it: the sound picked up at `atNs` is frame `frame` of the
+    // continuous ring, and `latencyNs` is what the device held behind it then. Nothing where the
+    // device cannot say.
+    virtual std::optional<StreamStamp> stamp(WaveInHandle h) { (void)h; return std::nullopt; }
 
     // Called on the device's thread each time the queued buffer becomes done.
     virtual void setDoneHandler(std::function<void()> handler) = 0;

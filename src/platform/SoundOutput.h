@@ -5,10 +5,12 @@
 // silence and counts an underrun.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/OutputRing.h"
+#include "platform/StreamStamp.h"
 
 class SoundOutput {
   public:
@@ -25,7 +27,13 @@ class SoundOutput {
     virtual void SetBufferMilliseconds(int ms) { (void)ms; }
     // Seconds from a frame read from the ring to its sound at the input that listens to it (the
     // device's buffers, and a built-in device's fixed path); a bound where the device cannot say.
-    virtual double LatencySeconds() const { return 0.3; }
+    virtual double LatencySeconds() const {
+        const auto s = Stamp();
+        return s ? s->LatencySeconds() : 0.3;
+    }
+    // While playing, as the device last reported it: frame `frame` of the ring (counted by
+    // OutputRing::readCount) is heard at `atNs`. Nothing where the device cannot say.
+    virtual std::optional<StreamStamp> Stamp() const { return std::nullopt; }
     // Stops reading the ring; when it returns the device no longer touches it.
     virtual void Stop() = 0;
     // Underruns since Play: times the device found the ring short, or its own buffer ran dry.

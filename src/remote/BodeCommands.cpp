@@ -29,7 +29,7 @@ void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply
         call.Error(kDataOutOfRange, CheckBodeSettings(s));
         return;
     }
-    bode->analyzer().settings = s;
+    bode->analyzer().Apply(s);
     bode->SettingsChanged();
 }
 
@@ -95,7 +95,9 @@ void BodeModeCommand(ScpiCall& call) {
     const std::optional<size_t> mode = call.Choice(0, kModes);
     if (!mode) return;
     if (BodeControl* b = Analyzer(call)) {
-        b->analyzer().settings.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
+        BodeSettings s = b->analyzer().settings;
+        s.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
+        b->analyzer().Apply(s);
         b->SettingsChanged();
     }
 }
@@ -140,7 +142,9 @@ void BodeCalibrationUse(ScpiCall& call) {
     const std::optional<bool> use = call.Boolean(0);
     if (!use) return;
     if (BodeControl* b = Analyzer(call)) {
-        b->analyzer().settings.useCalibration = *use;
+        BodeSettings s = b->analyzer().settings;
+        s.useCalibration = *use;
+        b->analyzer().Apply(s);
         b->SettingsChanged();
     }
 }

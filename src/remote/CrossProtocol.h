@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-// Whether the first line a client sent is an HTTP request line ("POST /x HTTP/1.1", a method
-// in capitals, a target, a version) or a header line ("Host: ..."). No SCPI message has
-// either shape.
-bool LooksLikeHttp(std::string_view firstLine);
+// Whether a line a client sent is an HTTP request line ("POST /x HTTP/1.1", a method in
+// capitals, a target, a version) or a header line ("Host: ..."). No SCPI message has either
+// shape.
+bool LooksLikeHttp(std::string_view line);

@@ -47,10 +47,6 @@ void QueryNumber(ScpiCall& call) {
     if (GeneratorControl* g = Generator(call)) call.ReplyNumber(g->channel(*c).*field);
 }
 
-constexpr Waveform kWaveforms[] = {Waveform::Sine,      Waveform::Square, Waveform::Triangle,
-                                   Waveform::Sawtooth,  Waveform::Pulse,  Waveform::Noise,
-                                   Waveform::PinkNoise, Waveform::Sweep};
-
 }  // namespace
 
 std::string NamedOutput(const std::string& device,
@@ -64,13 +60,13 @@ void SourceFunction(ScpiCall& call) {
     const std::optional<size_t> c = Channel(call);
     if (!c) return;
     std::string_view names[std::size(kWaveforms)];
-    for (size_t i = 0; i < std::size(kWaveforms); ++i) names[i] = WaveformName(kWaveforms[i]);
+    for (size_t i = 0; i < std::size(kWaveforms); ++i) names[i] = kWaveforms[i].name;
     const std::optional<size_t> chosen = call.Choice(0, names);
     if (!chosen) return;
     GeneratorControl* g = Generator(call);
     if (!g) return;
     ChannelSettings s = g->channel(*c);
-    s.waveform = kWaveforms[*chosen];
+    s.waveform = kWaveforms[*chosen].waveform;
     // Noise has more peak than a periodic waveform of its level: it may not fit.
     if (std::optional<std::string> wrong = g->SetChannel(*c, s))
         call.Error(kDataOutOfRange, *wrong);
@@ -137,12 +133,7 @@ void SourceSweepTimeQuery(ScpiCall& call) {
 void OutputCatalogQuery(ScpiCall& call) {
     GeneratorControl* g = Generator(call);
     if (!g) return;
-    std::string list;
-    for (const std::string& name : g->ListOutputs()) {
-        if (!list.empty()) list += ',';
-        list += QuotedString(name);
-    }
-    call.Reply(list.empty() ? "\"\"" : list);
+    call.ReplyStrings(g->ListOutputs());
 }
 
 void OutputDevice(ScpiCall& call) {

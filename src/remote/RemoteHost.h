@@ -41,6 +41,10 @@ class RemoteHost {
 
     // What the last sweep left: samples, traces, references.
     virtual const ScopeState& State() = 0;
+    // Whether the last sweep's buffer was captured wholly after every change an earlier command
+    // made to what comes in (:RUN, :SINGle, another input, the generator's settings); until one
+    // is, measurements answer 9.91E37 rather than figures of older input.
+    virtual bool SweepCurrent() { return true; }
 
     // The screen's picture as Copy makes it, as PNG, without Copy's side effects; nullopt when
     // it cannot be made.

@@ -343,6 +343,15 @@ void ScpiCall::ReplyString(std::string_view text) {
     Reply(QuotedString(text));
 }
 
+void ScpiCall::ReplyStrings(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts) {
+        if (!list.empty()) list += ',';
+        list += QuotedString(text);
+    }
+    Reply(list.empty() ? "\"\"" : list);
+}
+
 void ScpiCall::ReplyBlock(std::string_view bytes) {
     const std::string length = std::to_string(bytes.size());
     std::string block = "#" + std::to_string(length.size()) + length;

@@ -134,6 +134,8 @@ class ScpiCall {
     void ReplyMeasured(std::optional<double> value);  // 9.91E37 when absent
     void ReplyString(std::string_view text);          // in double quotes, inner quotes doubled
     void ReplyBlock(std::string_view bytes);          // IEEE 488.2 definite-length block
+    // Strings separated by commas; an empty list is one empty string ("").
+    void ReplyStrings(const std::vector<std::string>& texts);
 
     // Queues an error after the handler: "<standard text>" or "<standard text>; <info>".
     void Error(int code, std::string_view info = {});

@@ -116,12 +116,7 @@ void AcquireStateQuery(ScpiCall& call) {
 // --- Inputs --------------------------------------------------------------------------------
 
 void InputCatalogQuery(ScpiCall& call) {
-    std::string list;
-    for (const std::string& name : call.host.InputNames()) {
-        if (!list.empty()) list += ',';
-        list += QuotedString(name);
-    }
-    call.Reply(list.empty() ? "\"\"" : list);
+    call.ReplyStrings(call.host.InputNames());
 }
 
 void InputDevice(ScpiCall& call) {
@@ -150,6 +145,10 @@ template <MeasureItem item>
 void MeasureQuery(ScpiCall& call) {
     const std::optional<int> channel = call.Channel(0, kChannels);
     if (!channel) return;
+    if (!call.host.SweepCurrent()) {
+        call.ReplyMeasured(std::nullopt);
+        return;
+    }
     call.ReplyMeasured(Measure(item, LastSweepChannel(call.host.State(), *channel - 1)));
 }
 

@@ -1,5 +1,6 @@
 #include "remote/ScpiSession.h"
 
+#include "remote/CrossProtocol.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiCommands.h"
 #include "remote/ScpiHeader.h"
@@ -132,6 +133,12 @@ void ScpiSession::Run(size_t outputBudget,
             if (m->unfinished) {
                 QueueError(kBlockDataError, "the block's data did not come");
                 continue;
+            }
+            if (LooksLikeHttp(m->text)) {
+                // A browser's request: what it carries (a page's form, its body) must not run.
+                foreign_ = true;
+                framer_ = ScpiFramer();
+                return;
             }
             units_ = SplitScpiUnits(m->text);
             nextUnit_ = 0;

@@ -25,8 +25,11 @@ class ScpiSession {
 
     explicit ScpiSession(RemoteHost& host) : host_(host) {}
 
-    // Bytes from the client; nothing runs until Run().
-    void Receive(std::string_view bytes) { framer_.Append(bytes); }
+    // Bytes from the client; nothing runs until Run(). Nothing more is taken once the client
+    // has shown that it speaks HTTP.
+    void Receive(std::string_view bytes) {
+        if (!foreign_) framer_.Append(bytes);
+    }
     // Runs the waiting messages until one waits for an operation (*WAI, *OPC?), the responses
     // not yet taken reach `outputBudget` bytes, or (after at least one command) `until` has
     // passed. Call again after a sweep (to finish a wait), once the output has been sent, and
@@ -39,6 +42,10 @@ class ScpiSession {
     // Responses for the client, each program message's ending in a newline.
     std::string TakeOutput();
     bool Waiting() const { return waiting_; }
+    // A line looked like HTTP (a request line, or a header such as "Host:" on any line): a web
+    // page may be posting to the port. Neither that line nor any after it runs; the app closes
+    // the connection.
+    bool Foreign() const { return foreign_; }
     // Whether Run() has messages left to run (received, or one it stopped in the middle of).
     bool HasWork() const { return inMessage_ || framer_.HasMessage(); }
     // Bytes received and not yet run; the app stops reading from the client while it is large.
@@ -120,4 +127,5 @@ class ScpiSession {
     std::optional<std::chrono::steady_clock::time_point> until_;
     bool ranOne_ = false;
     std::optional<std::string> waitReply_;
+    bool foreign_ = false;
 };

@@ -58,7 +58,7 @@ void CaptureInChild(const std::string& rawFile) {
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[0], "default");
     EXPECT_NE(std::find(names.begin(), names.end(), "qm_testfile"), names.end());
-    EXPECT_EQ(names[names.size() - 3], "QM-7104 test signal");
+    EXPECT_EQ(names[names.size() - 4], "QM-7104 test signal");
 
     QSignalSpy swept(&host, &CaptureHost::swept);
     std::vector<double> readings;

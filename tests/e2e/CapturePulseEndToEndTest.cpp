@@ -8,18 +8,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,38 +26,16 @@
 #include "engine/InputChoice.h"
 #include "panel/FrontPanel.h"
 #include "support/FakeMessageBox.h"
+#include "support/PrivatePulse.h"
 #include "support/RecordingSurface.h"
 
 namespace {
-
-// A private sound server: the script that runs it and the programs it needs.
-struct SoundServer {
-    const char* name;
-    const char* script;
-    std::vector<const char*> tools;
-};
-
-const SoundServer kPulseAudio{"PulseAudio",
-                              QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh",
-                              {"pulseaudio", "pacat", "pactl", "sox"}};
-const SoundServer kPipeWire{"PipeWire",
-                            QM_TEST_DATA_DIR "/../../scripts/private-pipewire.sh",
-                            {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon", "setpriv",
-                             "pacat", "pactl", "sox"}};
 
 class NoWindow : public WindowHost {
   public:
     void Minimize() override {}
     void CloseWindow() override {}
 };
-
-// A child process killed when the test process dies, and when it goes out of scope.
-std::unique_ptr<QProcess> Child(const QProcessEnvironment& env) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(env);
-    p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    return p;
-}
 
 void Kill(std::unique_ptr<QProcess>& p) {
     if (!p) return;
@@ -67,36 +44,20 @@ void Kill(std::unique_ptr<QProcess>& p) {
     p.reset();
 }
 
-// A private sound server in a temporary folder, with a null sink per tone and a player feeding
-// each one.
-class PrivatePulse {
+// The private sound server with a null sink per tone and a player feeding each one.
+class TonePulse {
   public:
-    PrivatePulse(QString dir, const SoundServer& kind) : dir_(std::move(dir)), kind_(kind) {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("PULSE_SERVER", server());
-    }
-    ~PrivatePulse() { Stop(); }
+    TonePulse(QString dir, const SoundServer& kind) : server_(std::move(dir), kind) {}
+    ~TonePulse() { Stop(); }
 
-    QString server() const { return "unix:" + dir_ + "/pulse/native"; }
+    PrivatePulse& server() { return server_; }
 
     // Starts the server and the players; false (with the reason in `why`) when it does not come up.
     bool Start(std::string& why) {
-        server_ = Child(env_);
-        // Its complaints about clients are no part of the test, and an unread pipe would fill.
-        server_->setStandardErrorFile(QProcess::nullDevice());
-        server_->start("bash",
-                       {kind_.script, dir_, "qm_tone1k=Tone 1 kHz", "qm_tone440=Tone 440 Hz"});
-        if (!server_->waitForStarted(10000))
-            return why = std::string(kind_.name) + " did not start", false;
-        if (!WaitFor({"info"}, [](const QString&) { return true; }))
-            return why = "the private server does not answer", false;
-        // The sinks are made by the script once its server answers.
-        if (!WaitFor({"list", "short", "sinks"},
-                     [](const QString& out) { return out.count("qm_tone") >= 2; }))
-            return why = "the sinks did not appear", false;
+        if (!server_.Start({"qm_tone1k=Tone 1 kHz", "qm_tone440=Tone 440 Hz"}, why)) return false;
         for (auto [sink, hz] : {std::pair{"qm_tone1k", "1000"}, std::pair{"qm_tone440", "440"}}) {
-            auto tone = Child(env_);
-            auto play = Child(env_);
+            auto tone = ChildProcess(server_.env());
+            auto play = ChildProcess(server_.env());
             tone->setStandardOutputProcess(play.get());
             tone->start("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
                                 "-t", "raw", "-", "synth", "3600", "sine", hz, "vol", "0.5"});
@@ -108,62 +69,37 @@ class PrivatePulse {
             players_.push_back(std::move(tone));
             players_.push_back(std::move(play));
         }
-        if (!WaitFor({"list", "short", "sink-inputs"},
-                     [](const QString& out) { return out.count('\n') >= 2; }))
+        if (!server_.WaitFor({"list", "short", "sink-inputs"},
+                             [](const QString& out) { return out.count('\n') >= 2; }))
             return why = "the tones do not play", false;
         // A sink takes up the players' short blocks only after the long one under way.
         QTest::qWait(3000);
         return true;
     }
 
-    // The server that clients talk to stops (SIGSTOP) or goes on (SIGCONT): a hung server.
-    bool Signal(int signal) {
-        QFile file(dir_ + "/server.pid");
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        const qint64 pid = file.readAll().trimmed().toLongLong();
-        return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
-    }
+    bool Signal(int signal) { return server_.Signal(signal); }
+
+    // pactl's answer, or nothing when it failed.
+    std::optional<QString> Pactl(const QStringList& args) { return server_.Pactl(args); }
 
     // The server dies as if it had crashed; its players go with it.
     void Stop() {
-        Kill(server_);
+        server_.Stop();
         for (auto& p : players_) Kill(p);
         players_.clear();
     }
 
   private:
-    // Asks pactl until its answer satisfies `ok`, for up to 20 s (a busy machine is slow).
-    template <typename Ok>
-    bool WaitFor(const QStringList& args, Ok ok) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QProcess pactl;
-            pactl.setProcessEnvironment(env_);
-            pactl.start("pactl", args);
-            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
-                ok(QString::fromUtf8(pactl.readAllStandardOutput())))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
-    QString dir_;
-    const SoundServer& kind_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> server_;
+    PrivatePulse server_;
     std::vector<std::unique_ptr<QProcess>> players_;
 };
 
 class CapturePulseEndToEnd : public ::testing::TestWithParam<const SoundServer*> {
   protected:
     void SetUp() override {
-        for (const char* tool : GetParam()->tools)
-            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
-                << tool << " is needed (scripts/install-deps.sh)";
+        const std::string missing = pulse.server().Missing({"pacat", "sox"});
+        ASSERT_TRUE(missing.empty()) << missing << " is needed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid());
-        savedServer = qgetenv("PULSE_SERVER");
-        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
-        qputenv("PULSE_SERVER", pulse.server().toUtf8());
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());  // fresh settings
         std::string why;
         ASSERT_TRUE(pulse.Start(why)) << why;
@@ -175,10 +111,6 @@ class CapturePulseEndToEnd : public ::testing::TestWithParam<const SoundServer*>
         pulse.Signal(SIGCONT);
         host.Stop();
         pulse.Stop();
-        if (hadServer)
-            qputenv("PULSE_SERVER", savedServer);
-        else
-            qunsetenv("PULSE_SERVER");
     }
 
     // Chooses entry `id` of a fresh listing, as the chooser does.
@@ -196,9 +128,7 @@ class CapturePulseEndToEnd : public ::testing::TestWithParam<const SoundServer*>
     }
 
     QTemporaryDir dir;
-    PrivatePulse pulse{dir.path() + "/server", *GetParam()};
-    QByteArray savedServer;
-    bool hadServer = false;
+    TonePulse pulse{dir.path() + "/server", *GetParam()};
 
     std::unique_ptr<ScopeState> s = MakeScopeState();
     PanelView view;
@@ -226,10 +156,12 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     EXPECT_EQ(listing.names, (std::vector<std::string>{
                                  "Default input (Monitor of Tone 1 kHz)", "Monitor of Tone 1 kHz",
                                  "Monitor of Tone 440 Hz", "QM-7104 test signal",
-                                 "QM-7104 loopback", "QM-7104 RC test network"}));
+                                 "QM-7104 loopback", "QM-7104 RC test network",
+                                 "QM-7104 test device"}));
     EXPECT_EQ(listing.keys, (std::vector<std::string>{
                                 "default", "qm_tone1k.monitor", "qm_tone440.monitor", "test-signal",
-                                "qm7104:loopback", "qm7104:rc-test-network"}));
+                                "qm7104:loopback", "qm7104:rc-test-network",
+                                "qm7104:test-device"}));
 
     Choose(2);
     ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
@@ -240,10 +172,9 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     // The server dies under the running capture.
     pulse.Stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 15000))
-        << "the stall guard did not stop the capture";
+        << "the capture did not stop";
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
-              "The sound input stopped delivering data. Capture has been stopped.");
+    EXPECT_EQ(messages.shown[0].text, CaptureLoop::kLostMessage);
     EXPECT_EQ(view.Text28, kLampOff);
     messages.shown.clear();
 
@@ -253,6 +184,34 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
     ExpectTone(Capture(8), 1000, "Monitor of Tone 1 kHz after the restart");
     panel.Click("Label4");
     EXPECT_EQ(s->running, 0);
+}
+
+// The capture's source unloaded under it: the server may not move the stream to another source
+// (its fallback, the other monitor); the capture stops with its message instead.
+TEST_P(CapturePulseEndToEnd, AGoneSourceStopsItWithinTwoSecondsAndNothingIsRecordedElsewhere) {
+    Choose(2);
+    ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
+    const std::optional<QString> modules = pulse.Pactl({"list", "short", "modules"});
+    ASSERT_TRUE(modules);
+    QString module;
+    for (const QString& line : modules->split('\n'))
+        if (line.contains("sink_name=qm_tone440")) module = line.section('\t', 0, 0);
+    ASSERT_FALSE(module.isEmpty()) << modules->toStdString();
+    readings.clear();
+    QElapsedTimer clock;
+    ASSERT_TRUE(pulse.Pactl({"unload-module", module}));
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, CaptureLoop::kLostMessage);
+    EXPECT_FALSE(host.Capturing());
+    // Nothing from the other monitor: no buffer read its 1 kHz, and the continuous input the
+    // analyzers read stays where it stopped.
+    const uint64_t written = host.continuousInput().written();
+    QTest::qWait(1000);
+    EXPECT_EQ(host.continuousInput().written(), written);
+    for (double hz : readings) EXPECT_GT(std::fabs(hz - 1000.0), 30.0) << hz;
 }
 
 TEST_P(CapturePulseEndToEnd, StartOnAHungServerSaysSoWithinSecondsAndOpensNothingElse) {
@@ -277,7 +236,8 @@ TEST_P(CapturePulseEndToEnd, StartOnAHungServerSaysSoWithinSecondsAndOpensNothin
     panel.Click("Label4");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, CapturePulseEndToEnd, ::testing::Values(&kPulseAudio, &kPipeWire),
+INSTANTIATE_TEST_SUITE_P(Servers, CapturePulseEndToEnd,
+                         ::testing::Values(&kPrivatePulseAudio, &kPrivatePipeWire),
                          [](const ::testing::TestParamInfo<const SoundServer*>& info) {
                              return std::string(info.param->name);
                          });

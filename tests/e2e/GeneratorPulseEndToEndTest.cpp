@@ -4,14 +4,11 @@
 // a message and its window still answers. The server and the recorder die with the test process.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -24,76 +21,36 @@
 #include "app/instruments/generator/GeneratorHost.h"
 #include "app/instruments/generator/GeneratorWindow.h"
 #include "support/FakeMessageBox.h"
+#include "support/PrivatePulse.h"
 #include "support/SignalProbe.h"
 
 namespace {
 
-constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
-
-std::unique_ptr<QProcess> Child(const QProcessEnvironment& env) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(env);
-    p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    return p;
-}
-
 class GeneratorPulseEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* tool : {"pulseaudio", "parec", "pactl"})
-            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
-                << tool << " is needed (scripts/install-deps.sh)";
+        const std::string missing = pulse.Missing({"parec"});
+        ASSERT_TRUE(missing.empty()) << missing << " is needed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid());
-        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
-        savedServer = qgetenv("PULSE_SERVER");
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("PULSE_SERVER", server());
-        qputenv("PULSE_SERVER", server().toUtf8());
-        pulse = Child(env);
-        pulse->setStandardErrorFile(QProcess::nullDevice());
-        pulse->start("bash", QStringList{kPrivatePulse, dir.path() + "/server"} + sinks);
-        ASSERT_TRUE(pulse->waitForStarted(10000));
-        bool up = false;
-        for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-            QProcess pactl;
-            pactl.setProcessEnvironment(env);
-            pactl.start("pactl", {"info"});
-            up = pactl.waitForFinished(5000) && pactl.exitCode() == 0;
-            if (!up) QTest::qWait(200);
-        }
-        ASSERT_TRUE(up) << "the private server does not answer";
+        std::string why;
+        ASSERT_TRUE(pulse.Start(sinks, why)) << why;
         host = std::make_unique<GeneratorHost>(conf, messages);
         host->setPollMilliseconds(50);
     }
     void TearDown() override {
         delete window.data();
         host.reset();
-        if (pulse) {
-            pulse->kill();
-            pulse->waitForFinished(5000);
-        }
-        if (hadServer)
-            qputenv("PULSE_SERVER", savedServer);
-        else
-            qunsetenv("PULSE_SERVER");
+        pulse.Stop();
     }
-
-    QString server() const { return "unix:" + dir.path() + "/server/pulse/native"; }
 
     // pactl's answer, or nothing when it failed.
-    std::optional<QString> Pactl(const QStringList& args) {
-        QProcess pactl;
-        pactl.setProcessEnvironment(env);
-        pactl.start("pactl", args);
-        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return std::nullopt;
-        return QString::fromUtf8(pactl.readAllStandardOutput());
-    }
+    std::optional<QString> Pactl(const QStringList& args) { return pulse.Pactl(args); }
 
     // Records the sink's monitor for `seconds` with parec, as 16-bit stereo; `meanwhile` runs
     // once after the first quarter of it.
     std::vector<double> Record(double seconds, const QString& sink = "qm_gen",
                                const std::function<void()>& meanwhile = {}) {
-        auto rec = Child(env);
+        auto rec = ChildProcess(pulse.env());
         rec->start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
                              "--channels=2", "--latency-msec=20"});
         EXPECT_TRUE(rec->waitForStarted(5000));
@@ -120,10 +77,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
 
     QStringList sinks{"qm_gen=Generator sink"};
     QTemporaryDir dir;
-    QProcessEnvironment env;
-    std::unique_ptr<QProcess> pulse;
-    QByteArray savedServer;
-    bool hadServer = false;
+    PrivatePulse pulse{dir.path() + "/server"};
     FakeMessageBox messages;
     ConfStore conf;
     std::unique_ptr<GeneratorHost> host;
@@ -134,7 +88,8 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     const std::vector<std::string> outputs = host->ListOutputs();
     ASSERT_EQ(outputs,
               (std::vector<std::string>{"Default output (Generator sink)", "Generator sink",
-                                        "QM-7104 loopback", "QM-7104 RC test network"}));
+                                        "QM-7104 loopback", "QM-7104 RC test network",
+                                        "QM-7104 test device"}));
     ChannelSettings left;
     left.frequency = 1000.0;
     left.level = -10.0;
@@ -181,8 +136,7 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     EXPECT_TRUE(messages.shown.empty());
 
     // The server dies as if it had crashed.
-    pulse->kill();
-    pulse->waitForFinished(5000);
+    pulse.Stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->Playing(); }, 10000))
         << "the generator did not notice the server going";
     ASSERT_EQ(messages.shown.size(), 1u);

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <iostream>
@@ -16,6 +15,7 @@
 #include <set>
 
 #include "support/EndToEnd.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -58,13 +58,9 @@ quint16 FreePort() {
 }
 
 QString Query(quint16 port, const QByteArray& line) {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(3000)) return "(no connection)";
-    s.write(line + "\n");
-    QByteArray answer;
-    while (!answer.endsWith('\n') && s.waitForReadyRead(5000)) answer += s.readAll();
-    return QString::fromUtf8(answer).trimmed();
+    ScpiClient client;
+    if (!client.Connect(port, 3000)) return "(no connection)";
+    return QString::fromUtf8(client.Query(line));
 }
 
 class RemoteEndToEnd : public ::testing::Test {

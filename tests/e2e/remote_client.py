@@ -57,12 +57,15 @@ print("*IDN? ->", idn)
 check(idn == "QM7104,QM-7104,0," + VERSION, "*IDN? names the program and its version")
 
 # No sweep yet: the network analyzer's data is an empty block, #10. PyVISA before 1.12 refuses
-# any block of no bytes (it takes a length of 0 for one it cannot tell), #10 and #0 alike.
+# any block of no bytes (it takes a length of 0 for one it cannot tell), #10 and the indefinite
+# #0 alike; #0 would also swallow every response after it on the line, so #10 it is.
 check(inst.query(":BODE:STAT?") == "IDLE", "no sweep yet: IDLE")
 empty_block = socket.create_connection(("127.0.0.1", PORT))
 empty_block.settimeout(10)
 empty_block.sendall(b":BODE:DATA?\n")
 check(read_exact(empty_block, 4) == b"#10\n", "an empty result is the empty block #10")
+check(raw_query(empty_block, ":BODE:DATA?;:BODE:STAT?") == "#10;IDLE",
+      "a response after the empty block is read as its own")
 empty_block.close()
 try:
     empty = inst.query_binary_values(":BODE:DATA?", datatype="B", container=bytes)
@@ -245,6 +248,14 @@ check(inst.query('*OPC?;:INP:DEV?;:ACQ:STAT?') == '1;"QM-7104 loopback";RUN',
 freq = float(inst.query(":MEAS:FREQ? CHAN1"))
 print("after switching to the loopback while running: %g Hz" % freq)
 check(abs(freq - 440.0) <= 0.5, "the generator's 440 Hz comes back through the loopback")
+# Without *OPC?, the figures right after a change are "not measured", never the older level's.
+answer = inst.query(":MEAS:VPP? CHAN1;:SOUR1:LEV -10;:MEAS:VPP? CHAN1;:SPEC:THDN? CHAN1")
+print(":MEAS:VPP? CHAN1;:SOUR1:LEV -10;:MEAS:VPP? CHAN1;:SPEC:THDN? CHAN1 ->", answer)
+before, after, thdn = (float(v) for v in answer.split(";"))
+check(abs(before - 2 * 10 ** (-6 / 20.0)) < 0.01 and after > 1e37 and thdn > 1e37,
+      "asked after the change, the level and THD+N are not measured yet")
+vpp = float(inst.query("*OPC?;:MEAS:VPP? CHAN1").split(";")[1])
+check(abs(vpp - 2 * 10 ** (-10 / 20.0)) < 0.01, "then the new level (%g)" % vpp)
 inst.write(":STOP")
 inst.write(":OUTP OFF")
 check(inst.query(":OUTP?") == "0", "the generator stops")

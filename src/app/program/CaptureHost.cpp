@@ -85,6 +85,12 @@ void CaptureHost::BufferDone() {
         bufferWaiting_ = true;
         return;
     }
+    if (loop_.InputLost()) {
+        CommandGuard guard(*this);  // the message box is modal
+        loop_.OnLost();
+        ArmWatchdog();
+        return;
+    }
     if (loop_.OnBufferDone()) ArmWatchdog();
 }
 

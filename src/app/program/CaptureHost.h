@@ -11,7 +11,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +84,15 @@ class CaptureHost : public QObject, public CaptureCommands {
     // FollowChosenInput). Every window that shows the inputs lists through here.
     InputListing ListInputs(bool adopt = true);
     SoundInput& soundInput() { return *input_; }
+    // What the open input last reported of its timing (see SoundInput::stamp).
+    std::optional<StreamStamp> InputStamp() { return loop_.InputStamp(); }
+    // Seconds the open input holds behind the sound (its reported latency), or a bound where it
+    // cannot say.
+    double InputHeldSeconds() {
+        const auto s = InputStamp();
+        return s ? std::max(0.0, s->LatencySeconds()) : kInputHeldBound;
+    }
+    static constexpr double kInputHeldBound = 0.05;
     // The continuous input the analyzers read: every frame the device delivers, buffers or not.
     const InputRing& continuousInput() const { return ring_; }
 

@@ -33,7 +33,8 @@ std::shared_ptr<void> MakeBodeBench(Program& p) {
                                 .read =
                                     [&capture](uint64_t from, size_t frames, int16_t* dest) {
                                         return capture.continuousInput().read(from, frames, dest);
-                                    }},
+                                    },
+                                .stamp = [&capture] { return capture.InputStamp(); }},
         BodeStreamInput::Capture{
             .running = [&capture] { return capture.Capturing(); },
             .start = [&p] { p.RunFaceCommand([&p] { p.logic().Click("Label1"); }); },  // Start
@@ -146,7 +147,7 @@ std::vector<InstrumentRow> ProgramInstruments() {
     bode.reset = [](Program& p) {
         BodeHost& host = p.host<BodeBench>("BODE").host();
         host.Abort();
-        host.analyzer().settings = BodeSettings{};
+        host.analyzer().Apply(BodeSettings{});
         host.analyzer().unwrapped = false;
         host.SettingsChanged();
     };

@@ -7,7 +7,9 @@
 //   1. Make its folder, src/app/instruments/<name>/, with its window: a class derived from
 //      InstrumentWindow (remote name, a layout, MakeCloseButton()), and, if it runs with its
 //      window closed too (the remote reads it, or it plays), a host class that owns its logic.
-//      Its logic without Qt goes into a logic folder (analysis/, generator/) with its tests.
+//      Its logic without Qt goes into a logic folder (analysis/, generator/), its tests into
+//      the test folder of the same name (tests/analysis/, tests/generator/); the window's tests
+//      go into tests/app/instruments/<name>/.
 //   2. Add one row to ProgramInstruments() in InstrumentRegistry.cpp: remote name, settings
 //      prefix, caption, shortcut, help topic, host and window factories, and the hooks it
 //      needs. The menu entry, the shortcut, the remote window name, the saved place and open

@@ -69,8 +69,9 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
         // The buffer just swept counts only when all of it was captured after the last change;
         // the next one is queued as this sweep ends, behind what the input holds by then.
         const bool fresh = bufferFrom_ >= freshFrom_;
-        bufferFrom_ = Clock::now() - kInputHeld;
+        bufferFrom_ = Clock::now() - InputHeld();
         if (!fresh) return;
+        sweepStale_ = false;
         runAwaited_ = false;
         if (singleArmed_) {
             singleArmed_ = false;
@@ -87,7 +88,8 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
     connect(&settled_, &QTimer::timeout, this, [this] { server_->AfterSweep(); });
 }
 
-void RemoteControl::MarkChange(double settleSeconds) {
+void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
+    if (atInput) sweepStale_ = true;
     const Clock::time_point inForce =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, settleSeconds)));
@@ -99,7 +101,7 @@ void RemoteControl::MarkChange(double settleSeconds) {
             std::max(0.0, std::chrono::duration<double>(freshFrom_ - Clock::now()).count());
         const double ahead =
             settle +
-            (parts_.capture.Capturing() ? std::chrono::duration<double>(kInputHeld).count() : 0.0);
+            (parts_.capture.Capturing() ? std::chrono::duration<double>(InputHeld()).count() : 0.0);
         spectrum_->StartAfter(parts_.capture.continuousInput().written() +
                               static_cast<uint64_t>(std::ceil(ahead * kFramesPerSecond)));
         spectrumAwaited_ = true;
@@ -107,6 +109,11 @@ void RemoteControl::MarkChange(double settleSeconds) {
     // Waiting clients hear of it when the change has come through, sweeps or none.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(freshFrom_ - Clock::now());
     if (ms.count() > 0) settled_.start(static_cast<int>(ms.count()));
+}
+
+RemoteControl::Clock::duration RemoteControl::InputHeld() const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(parts_.capture.InputHeldSeconds()));
 }
 
 void RemoteControl::CaptureOpened() {
@@ -198,7 +205,8 @@ class RemoteControl::SequencedSpectrum : public SpectrumControl {
     SpectrumAnalyzer& Current() override { return spectrum_.Current(); }
     void SetPreferences(const SpectrumPreferences& p) override {
         spectrum_.SetPreferences(p);
-        owner_.MarkChange(0);
+        // The scope's buffer is the same input: its measurements stand.
+        owner_.MarkChange(0, false);
     }
     void StartAfter(uint64_t frame) override { spectrum_.StartAfter(frame); }
 
@@ -257,8 +265,12 @@ std::optional<std::string> RemoteControl::SelfTest() {
 
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
+    // A generator that played goes off: what it played is still on its way in.
+    const bool playing = generator_ && generator_->Playing();
+    const double latency = playing ? generator_->OutputLatencySeconds() : 0.0;
     parts_.panel.ResetToFirstStart();
     if (parts_.resetInstruments) parts_.resetInstruments();
+    if (playing) MarkChange(latency);
 }
 
 bool RemoteControl::OperationsPending() {
@@ -316,7 +328,10 @@ int RemoteControl::CurrentInput() {
 
 void RemoteControl::SelectInput(int number) {
     // As the chooser does it: the device Start opens next, remembered by what it is.
+    const int before = CurrentInput();
     ChooseInput(parts_.state, parts_.capture.ListInputs(), number);
+    // The buffer held, and the spectrum, are the other input's.
+    if (CurrentInput() != before) MarkChange(0);
     if (!parts_.capture.Capturing()) return;
     if (stopPending_) {
         // The single capture has its buffer: it stops as it would have.

@@ -90,6 +90,7 @@ class RemoteControl : public QObject, public RemoteHost {
     int CurrentInput() override;
     void SelectInput(int number) override;
     const ScopeState& State() override;
+    bool SweepCurrent() override { return !sweepStale_; }
     std::optional<std::string> ScreenPng() override;
     std::vector<std::string> WindowNames() override;
     bool SetWindowOpen(std::string_view pattern, bool open) override;
@@ -99,13 +100,14 @@ class RemoteControl : public QObject, public RemoteHost {
     using Clock = std::chrono::steady_clock;
     class SequencedGenerator;
     class SequencedSpectrum;
-    // What a device may hold of its input before handing it over (a sound server's fragment).
-    static constexpr Clock::duration kInputHeld = std::chrono::milliseconds(50);
+    // What the input holds behind the sound before handing it over, as it reports it.
+    Clock::duration InputHeld() const;
 
     void AfterSweep();
     // A change takes effect at the input `settleSeconds` from now: buffers from before do not
-    // count for :SINGle and :RUN, and *OPC? waits until then.
-    void MarkChange(double settleSeconds);
+    // count for :SINGle and :RUN, and *OPC? waits until then. One `atInput` (not only the
+    // analyzer's settings) leaves the last buffer unmeasured until a buffer after it is in.
+    void MarkChange(double settleSeconds, bool atInput = true);
     // The capture has just opened its device: the buffer it fills is new input.
     void CaptureOpened();
 
@@ -124,6 +126,7 @@ class RemoteControl : public QObject, public RemoteHost {
     std::unique_ptr<SequencedSpectrum> sequencedSpectrum_;
     bool spectrumInUse_ = false;      // a client has read the spectrum: *OPC? waits for it too
     bool spectrumAwaited_ = false;    // no read-out from input after the last change yet
+    bool sweepStale_ = false;         // the last buffer swept began before the last change
     Clock::time_point freshFrom_{};   // input captured before this predates the last change
     Clock::time_point bufferFrom_{};  // the earliest the buffer being filled may start
     QTimer settled_;                  // wakes the waiting clients when a change is in force

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "app/remote/RemoteConnection.h"
-#include "remote/CrossProtocol.h"
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
 
@@ -39,9 +38,6 @@ struct RemoteServer::Client {
     std::unique_ptr<ScpiSession> session;
     QTimer* blockTimer = nullptr;
     bool servePosted = false;
-    // Until the first line has come and is no HTTP request, what came is held here, unrun.
-    bool vetted = false;
-    QByteArray head;
     bool closing = false;  // its input ended and every command ran: the answers are going out
 };
 
@@ -155,17 +151,15 @@ void RemoteServer::PostServe(Client* client) {
         Qt::QueuedConnection);
 }
 
-bool RemoteServer::Vet(Client* client) {
+void RemoteServer::Serve(Client* client) {
+    if (client->closing) return;
     RemoteConnection* socket = client->socket;
-    const qint64 most = static_cast<qint64>(ScpiFramer::kMaxMessageBytes);
-    while (!client->head.contains('\n') && client->head.size() < most &&
-           socket->BytesAvailable() > 0)
-        client->head += socket->Read(most - client->head.size());
-    const qsizetype newline = client->head.indexOf('\n');
-    if (newline < 0 && client->head.size() < most && !socket->InputEnded()) return false;
-    const QByteArray first = client->head.left(newline < 0 ? client->head.size() : newline);
-    if (LooksLikeHttp(std::string_view(first.constData(), static_cast<size_t>(first.size())))) {
-        // A browser's request, perhaps sent by a web page: nothing of it runs.
+    ServeTurns(client);
+    client = Find(socket);
+    if (!client) return;
+    if (client->session->Foreign()) {
+        // A browser's request, perhaps sent by a web page: the lines before it ran (a client
+        // that spoke SCPI first), it and the rest do not, and the face shows nothing.
         if (!httpReported_)
             std::fprintf(stderr,
                          "qm7104: closed a remote-control connection that spoke HTTP (a web page "
@@ -174,22 +168,9 @@ bool RemoteServer::Vet(Client* client) {
         httpReported_ = true;
         client->closing = true;
         socket->CloseWhenSent();
-        return false;
+        return;
     }
-    client->vetted = true;
-    client->session->Receive(
-        std::string_view(client->head.constData(), static_cast<size_t>(client->head.size())));
-    client->head.clear();
-    return true;
-}
-
-void RemoteServer::Serve(Client* client) {
-    if (client->closing) return;
-    if (!client->vetted && !Vet(client)) return;
-    RemoteConnection* socket = client->socket;
-    ServeTurns(client);
-    client = Find(socket);
-    if (!client || client->session->Waiting()) return;
+    if (client->session->Waiting()) return;
     // The client has said all it will: once every command of it has run, its answers go out
     // and the connection closes.
     if (socket->InputEnded() && !client->session->HasWork()) {
@@ -226,7 +207,7 @@ void RemoteServer::ServeTurns(Client* client) {
         else
             client->blockTimer->stop();
         // The client may have gone while its commands ran (a window closed, the program ends).
-        if (!Find(socket)) return;
+        if (!Find(socket) || session.Foreign()) return;
         if (session.HasWork() && !session.Waiting()) break;  // answers piled up: a turn each
         if (!read) return;
     }

@@ -5,8 +5,8 @@
 // another client: its input is left in the kernel while its unsent answers pile up, and its
 // commands run only when there is room. Every command runs through `runCommand`, which holds
 // the capture back, so commands fall between sweeps. A client that shuts its sending side gets
-// the answers to every command it sent before the connection closes. Nothing runs before the
-// first line has shown that the client speaks SCPI, not HTTP (a web page posting to the port).
+// the answers to every command it sent before the connection closes. A line that speaks HTTP
+// (a web page posting to the port), the first or any later, closes the connection unrun.
 
 #include <QHostAddress>
 #include <QObject>
@@ -57,7 +57,6 @@ class RemoteServer : public QObject {
   private:
     struct Client;
     void OnNewConnection(qintptr descriptor);
-    bool Vet(Client* client);
     void Serve(Client* client);
     void ServeTurns(Client* client);
     void PostServe(Client* client);

@@ -43,12 +43,37 @@ std::optional<std::string> BuiltInSelfTest() {
     return std::nullopt;
 }
 
+TestCircuit::TestCircuit() {
+    const double w0 = 2.0 * std::numbers::pi * kCornerHz / kRate;
+    const double alpha = std::sin(w0) / (2.0 * std::numbers::sqrt2 / 2.0);
+    const double a0 = 1.0 + alpha;
+    const double c = std::cos(w0);
+    b0_ = (1.0 - c) / 2.0 / a0;
+    b1_ = (1.0 - c) / a0;
+    b2_ = b0_;
+    a1_ = -2.0 * c / a0;
+    a2_ = (1.0 - alpha) / a0;
+}
+
+double TestCircuit::Step(double x) {
+    const double in = delay_[at_];
+    delay_[at_] = x;
+    at_ = (at_ + 1) % kDelayFrames;
+    const double y = b0_ * in + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = in;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+}
+
 struct BuiltInCard::State {
     std::vector<double> delay = std::vector<double>(kDelayFrames * 2, 0.0);
     size_t delayPos = 0;
     std::array<float, kPeriodFrames * 2> played{};
     std::array<int16_t, kPeriodFrames * 2> captured{};
     RcLowPass rc;
+    TestCircuit circuit;
     Tpdf16 dither{0xCA2D5EEDull};
 };
 
@@ -79,6 +104,7 @@ void BuiltInCard::DetachOutput() {
     std::lock_guard lock(attachMutex_);
     ring_.store(nullptr);
     WaitWhile(ringInUse_);
+    outputStamp_.Clear();
     StopClockIfIdle();
 }
 
@@ -126,24 +152,31 @@ void BuiltInCard::Run() {
                         static_cast<double>(ticks * kPeriodFrames) / kRate));
         if (clockWake_.wait_until(lock, due, [this] { return stopClock_; })) break;
         lock.unlock();
-        Tick();
+        Tick(std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count());
         lock.lock();
     }
 }
 
-void BuiltInCard::Tick() {
+void BuiltInCard::Tick(int64_t atNs) {
     State& st = *state_;
-    // What the output plays in this period; silence where it has nothing.
+    // What the output plays in this period; silence where it has nothing. By the card's clock,
+    // the period's first frame comes out at the input kLatencyFrames later.
+    constexpr int64_t kLatencyNs =
+        static_cast<int64_t>(kLatencyFrames * 1'000'000'000.0 / kRate + 0.5);
     ringInUse_.store(true);
     size_t got = 0;
     if (OutputRing* ring = ring_.load()) {
+        outputStamp_.Publish({ring->readCount(), atNs + kLatencyNs, kLatencyNs});
         got = ring->read(st.played.data(), kPeriodFrames);
         if (got < kPeriodFrames) underruns_.fetch_add(1);
     }
     ringInUse_.store(false);
     for (size_t i = got * 2; i < st.played.size(); ++i) st.played[i] = 0.0f;
 
-    const bool rc = kind_.load() == static_cast<int>(BuiltInInput::RcNetwork);
+    const int kind = kind_.load();
+    const bool rc = kind == static_cast<int>(BuiltInInput::RcNetwork);
+    const bool testDevice = kind == static_cast<int>(BuiltInInput::TestDevice);
+    const bool circuit = testCircuit_.load();
     for (size_t i = 0; i < kPeriodFrames; ++i) {
         double* slot = &st.delay[st.delayPos * 2];
         // What was played kLatencyFrames ago comes out now.
@@ -155,14 +188,23 @@ void BuiltInCard::Tick() {
         st.delayPos = (st.delayPos + 1) % kDelayFrames;
         // The network always runs, so its state is settled whichever input listens.
         const double filtered = st.rc.Step(left);
-        st.captured[2 * i] = st.dither.Convert(left);
-        st.captured[2 * i + 1] = st.dither.Convert(rc ? filtered : right);
+        const double throughCircuit = st.circuit.Step(left);
+        if (testDevice) {
+            st.captured[2 * i] = st.dither.Convert(circuit ? throughCircuit : left);
+            st.captured[2 * i + 1] = st.dither.Convert(left);
+        } else {
+            st.captured[2 * i] = st.dither.Convert(left);
+            st.captured[2 * i + 1] = st.dither.Convert(rc ? filtered : right);
+        }
     }
     frames_.fetch_add(kPeriodFrames);
 
     bufferInUse_.store(true);
-    if (CaptureBuffer* buffer = buffer_.load())
+    if (CaptureBuffer* buffer = buffer_.load()) {
+        // This period's first frame is what the card's input picked up at the tick.
+        buffer->publishStamp(atNs, 0);
         buffer->write(st.captured.data(), st.captured.size());
+    }
     bufferInUse_.store(false);
 }
 

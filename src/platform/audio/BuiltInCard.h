@@ -4,7 +4,10 @@
 // by a fixed latency, as a real card's output and input do, and delivers it into the
 // CaptureBuffer of an input, as 16-bit PCM with TPDF dither. The loopback input gets both
 // channels unchanged; the RC test network input gets the left channel unchanged on the left and
-// through a first-order RC low-pass with its corner at exactly 1 kHz on the right.
+// through a first-order RC low-pass with its corner at exactly 1 kHz on the right. The test
+// device input gets, on the left, either a thru or a circuit of known answer (TestCircuit), as
+// its switch says, and the left channel played unchanged on the right as the reference. The card
+// stamps both sides at every tick by its own clock, so their latency is exact.
 // Attach and detach come from the UI thread; the clock thread reads the ring and writes the
 // buffer without a lock.
 
@@ -17,13 +20,32 @@
 #include <thread>
 
 #include "platform/OutputRing.h"
+#include "platform/StreamStamp.h"
 #include "platform/audio/CaptureBuffer.h"
 #include "platform/audio/InputDevice.h"
 
 inline constexpr const char* kLoopbackName = "QM-7104 loopback";
 inline constexpr const char* kRcNetworkName = "QM-7104 RC test network";
+inline constexpr const char* kTestDeviceName = "QM-7104 test device";
 
-enum class BuiltInInput { Loopback, RcNetwork };
+enum class BuiltInInput { Loopback, RcNetwork, TestDevice };
+
+// The test device's circuit: a pure delay of kDelayFrames followed by a second-order Butterworth
+// low-pass (the bilinear biquad with its corner at kCornerHz, Q = 1/sqrt(2)), so its phase has a
+// delay in it that only a latency known apart from the circuit leaves in place.
+class TestCircuit {
+  public:
+    static constexpr int kDelayFrames = 37;
+    static constexpr double kCornerHz = 8000.0;
+    TestCircuit();
+    double Step(double x);
+
+  private:
+    double b0_, b1_, b2_, a1_, a2_;
+    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+    double delay_[kDelayFrames] = {};
+    int at_ = 0;
+};
 
 // The RC low-pass of the test network: the bilinear transform of 1 / (1 + s / w) with its corner
 // prewarped to 1000 Hz at 44100 Hz, H(z) = k (1 + z^-1) / ((1 + k) + (k - 1) z^-1).
@@ -73,11 +95,18 @@ class BuiltInCard {
     // Frames the clock has run since it started (tests).
     uint64_t FramesRun() const { return frames_.load(); }
 
+    // The output side's stamp while a ring is attached (see SoundOutput::Stamp).
+    std::optional<StreamStamp> OutputStamp() const { return outputStamp_.Read(); }
+
+    // The test device's switch: its circuit in place of its thru. Any thread.
+    void SetTestCircuit(bool circuit) { testCircuit_.store(circuit); }
+    bool TestCircuitOn() const { return testCircuit_.load(); }
+
   private:
     void Run();
     void StartClock();
     void StopClockIfIdle();
-    void Tick();
+    void Tick(int64_t atNs);
 
     std::mutex attachMutex_;  // UI thread only: attach and detach
     std::atomic<OutputRing*> ring_{nullptr};
@@ -87,6 +116,8 @@ class BuiltInCard {
     std::atomic<bool> bufferInUse_{false};
     std::atomic<uint64_t> underruns_{0};
     std::atomic<uint64_t> frames_{0};
+    std::atomic<bool> testCircuit_{false};
+    StreamStampSlot outputStamp_;
 
     std::thread clock_;
     std::mutex clockMutex_;

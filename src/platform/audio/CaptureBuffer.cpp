@@ -70,6 +70,7 @@ bool CaptureBuffer::isShutDown() const {
 }
 
 void CaptureBuffer::write(const int16_t* data, size_t values) {
+    if (lost_.load()) return;
     // Announce the write before looking at the state (both sequentially consistent): the UI
     // thread, having changed the state, then sees the write in progress and waits for it.
     writing_.store(true);
@@ -86,4 +87,15 @@ void CaptureBuffer::write(const int16_t* data, size_t values) {
     }
     writing_.store(false);
     if (nowDone && onDone_) onDone_();
+}
+
+void CaptureBuffer::publishStamp(int64_t atNs, int64_t latencyNs) {
+    if (!ring_ || shutDown_.load()) return;
+    stamp_.Publish({ring_->written(), atNs, latencyNs});
+}
+
+void CaptureBuffer::markLost() {
+    if (lost_.exchange(true)) return;
+    // Told like a finished buffer: the UI thread then looks and finds the device gone.
+    if (onDone_ && !shutDown_.load()) onDone_();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/InputRing.h"
+#include "platform/StreamStamp.h"
 
 class CaptureBuffer {
   public:
@@ -51,6 +52,15 @@ class CaptureBuffer {
     bool isShutDown() const;
     // Appends to the queued buffer (the excess is dropped); a full buffer becomes done.
     void write(const int16_t* data, size_t values);
+    // The sound picked up at atNs is the continuous ring's next frame; latencyNs is what the
+    // device holds behind it (see SoundInput::stamp).
+    void publishStamp(int64_t atNs, int64_t latencyNs);
+    // The device went away: nothing it delivers from now on is kept, and the done handler hears.
+    void markLost();
+
+    // Any thread.
+    bool lost() const { return lost_.load(); }
+    std::optional<StreamStamp> stamp() const { return stamp_.Read(); }
 
   private:
     enum State : int { kIdle, kQueued, kDone };
@@ -67,6 +77,8 @@ class CaptureBuffer {
     std::atomic<bool> writing_{false};
     std::function<void()> onDone_;
     InputRing* ring_ = nullptr;
+    std::atomic<bool> lost_{false};
+    StreamStampSlot stamp_;
 
     // Only for the waits of a writer that runs its own thread (never taken by write()).
     mutable std::mutex waitMutex_;

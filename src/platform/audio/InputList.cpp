@@ -36,6 +36,7 @@ std::vector<InputEntry> BuildInputList(const std::optional<ServerSources>& serve
     list.push_back({kTestSignalName, InputKind::TestSignal, {}, -1, kTestSignalKey});
     list.push_back({kLoopbackName, InputKind::Loopback, {}, -1, kLoopbackKey});
     list.push_back({kRcNetworkName, InputKind::RcNetwork, {}, -1, kRcNetworkKey});
+    list.push_back({kTestDeviceName, InputKind::TestDevice, {}, -1, kTestDeviceKey});
     // An entry without a key of its own is what its name says.
     for (InputEntry& entry : list)
         if (entry.key.empty()) entry.key = entry.name;

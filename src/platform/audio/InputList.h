@@ -3,7 +3,7 @@
 // machine offers at that moment: 0 is the system's default input, then the sound server's sources
 // by description in the server's order with the monitors of outputs last, then (only when no sound
 // server answers) the ALSA capture devices through PortAudio, then the built-in test signal, and
-// the built-in card's loopback and RC test network last.
+// the built-in card's loopback, RC test network and test device last.
 // Plain data, built on the UI thread.
 
 #include <optional>
@@ -55,7 +55,8 @@ enum class InputKind {
     PortAudio,
     TestSignal,
     Loopback,
-    RcNetwork
+    RcNetwork,
+    TestDevice
 };
 
 // What a listed input is, the same from one listing and one run to the next: the sound
@@ -65,6 +66,7 @@ inline constexpr const char* kPortAudioDefaultKey = "alsa:default";
 inline constexpr const char* kTestSignalKey = "test-signal";
 inline constexpr const char* kLoopbackKey = "qm7104:loopback";
 inline constexpr const char* kRcNetworkKey = "qm7104:rc-test-network";
+inline constexpr const char* kTestDeviceKey = "qm7104:test-device";
 
 struct InputEntry {
     std::string name;  // as listed

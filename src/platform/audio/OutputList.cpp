@@ -19,6 +19,7 @@ std::vector<OutputEntry> BuildOutputList(const std::optional<ServerSinks>& serve
     }
     list.push_back({kLoopbackName, OutputKind::Loopback, {}});
     list.push_back({kRcNetworkName, OutputKind::RcNetwork, {}});
+    list.push_back({kTestDeviceName, OutputKind::TestDevice, {}});
     return list;
 }
 

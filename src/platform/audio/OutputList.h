@@ -2,7 +2,7 @@
 // The output devices the generator's chooser lists, built from what the machine offers at that
 // moment: the system's default output first, then the sound server's sinks by description in the
 // server's order (or, only when no sound server answers, PortAudio's ALSA outputs), and the
-// built-in loopback and RC test network last. Plain data, built on the UI thread.
+// built-in loopback, RC test network and test device last (all three play into the built-in card). Plain data, built on the UI thread.
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include "platform/audio/PortAudioOutput.h"
 #include "platform/audio/PulseOutput.h"
 
-enum class OutputKind { ServerDefault, ServerSink, PortAudio, Loopback, RcNetwork };
+enum class OutputKind { ServerDefault, ServerSink, PortAudio, Loopback, RcNetwork, TestDevice };
 
 struct OutputEntry {
     std::string name;  // as listed

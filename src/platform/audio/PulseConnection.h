@@ -15,9 +15,11 @@
 struct pollfd;
 
 // Every stream stays on the device it was opened on: when that device goes away the stream fails
-// and the instrument says so, instead of the server moving a test signal to the speakers.
-inline constexpr pa_stream_flags_t kStreamFlags =
-    static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+// and the instrument says so, instead of the server moving a test signal to the speakers. The
+// server keeps the stream's timing up to date by itself, so its latency is known without asking.
+inline constexpr pa_stream_flags_t kStreamFlags = static_cast<pa_stream_flags_t>(
+    PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_INTERPOLATE_TIMING |
+    PA_STREAM_AUTO_TIMING_UPDATE);
 
 // The loop's thread holds loopMutex_ except while it waits for its sockets. Callbacks report
 // through Signal(); the UI thread waits for them with a deadline, holding loopMutex_ only while it
@@ -80,6 +82,55 @@ class PulseConnection {
     void Signal();
 
     pa_context* context() { return context_; }
+
+    // Asks for the server's information and one of its device lists (`list` is
+    // pa_context_get_source_info_list or pa_context_get_sink_info_list); `server` and `device` see
+    // each answer on the loop's thread. True once both are in by the deadline; after a false no
+    // callback comes any more.
+    template <typename Info, typename OnServer, typename OnDevice>
+    bool ListDevices(Clock::time_point deadline,
+                     pa_operation* (*list)(pa_context*,
+                                           void (*)(pa_context*, const Info*, int, void*), void*),
+                     OnServer server, OnDevice device) {
+        struct Answers {
+            PulseConnection* connection;
+            OnServer& server;
+            OnDevice& device;
+            bool haveServer = false;
+            bool haveList = false;
+        } answers{this, server, device};
+        auto onServer = [](pa_context*, const pa_server_info* info, void* self) {
+            auto* a = static_cast<Answers*>(self);
+            if (info) a->server(*info);
+            a->haveServer = true;
+            a->connection->Signal();
+        };
+        auto onDevice = [](pa_context*, const Info* info, int eol, void* self) {
+            auto* a = static_cast<Answers*>(self);
+            if (eol == 0 && info) {
+                a->device(*info);
+                return;
+            }
+            a->haveList = true;
+            a->connection->Signal();
+        };
+        pa_operation* ops[2] = {};
+        Locked([&] {
+            ops[0] = pa_context_get_server_info(context_, onServer, &answers);
+            ops[1] = list(context_, onDevice, &answers);
+        });
+        const bool done =
+            WaitUntil(deadline, [&] { return answers.haveServer && answers.haveList; });
+        // The answers end here: an operation still running must not call back into them.
+        Locked([&] {
+            for (pa_operation* op : ops) {
+                if (!op) continue;
+                if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
+                pa_operation_unref(op);
+            }
+        });
+        return done;
+    }
 
     // Set once the connection to the server failed after it was made (the server stopped).
     std::atomic<bool> lost{false};

@@ -11,32 +11,6 @@ using Clock = PulseConnection::Clock;
 // What the stream asks of the source: pieces of about 46 ms.
 constexpr uint32_t kFragmentFrames = 2048;
 
-struct Listing {
-    PulseConnection* connection = nullptr;
-    ServerSources sources;
-    bool haveServerInfo = false;
-    bool haveSources = false;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
-    auto* l = static_cast<Listing*>(self);
-    if (info && info->default_source_name) l->sources.defaultSource = info->default_source_name;
-    l->haveServerInfo = true;
-    l->connection->Signal();
-}
-
-void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* self) {
-    auto* l = static_cast<Listing*>(self);
-    if (eol != 0 || !info) {
-        l->haveSources = true;
-        l->connection->Signal();
-        return;
-    }
-    l->sources.sources.push_back({info->name ? info->name : "",
-                                  info->description ? info->description : "",
-                                  info->monitor_of_sink != PA_INVALID_INDEX});
-}
-
 // A record stream on one source, writing each delivered piece into the buffer.
 class PulseDevice : public InputDevice {
   public:
@@ -55,6 +29,7 @@ class PulseDevice : public InputDevice {
             if (!stream_) return false;
             pa_stream_set_state_callback(stream_, &PulseDevice::OnState, this);
             pa_stream_set_read_callback(stream_, &PulseDevice::OnRead, this);
+            pa_stream_set_moved_callback(stream_, &PulseDevice::OnMoved, this);
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<uint32_t>(-1);
             attr.fragsize = kFragmentFrames * static_cast<uint32_t>(pa_frame_size(&spec));
@@ -69,6 +44,7 @@ class PulseDevice : public InputDevice {
         });
         if (!connection_.Locked([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }))
             return false;
+        connection_.Locked([this] { ready_ = true; });
         connection_.Batch();
         return true;
     }
@@ -82,14 +58,27 @@ class PulseDevice : public InputDevice {
         disconnected_ = true;
         connection_.Locked([this] {
             pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            pa_stream_set_moved_callback(stream_, nullptr, nullptr);
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_disconnect(stream_);
         });
     }
 
   private:
-    static void OnState(pa_stream*, void* self) {
-        static_cast<PulseDevice*>(self)->connection_.Signal();
+    // A stream that fails once it was ready lost its source (unloaded, unplugged) or the server.
+    static void OnState(pa_stream* s, void* self) {
+        auto* d = static_cast<PulseDevice*>(self);
+        if (d->ready_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(s))) d->buffer_.markLost();
+        d->connection_.Signal();
+    }
+
+    // The server moves a stream whose source went away despite DONT_MOVE (some versions do): that
+    // source was never chosen, so the capture ends rather than record from it.
+    static void OnMoved(pa_stream* s, void* self) {
+        auto* d = static_cast<PulseDevice*>(self);
+        d->buffer_.markLost();
+        pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr);
+        if (op) pa_operation_unref(op);
     }
 
     static void OnRead(pa_stream* s, size_t, void* self) {
@@ -102,22 +91,29 @@ class PulseDevice : public InputDevice {
             if (data) d->buffer_.write(static_cast<const int16_t*>(data), bytes / 2);
             pa_stream_drop(s);
         }
+        // All that was delivered is in: what the source and the server still hold is the
+        // latency (from the last timing update, interpolated; none before the first).
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s, &usec, &negative) == 0) {
+            const int64_t held = (negative ? -1 : 1) * static_cast<int64_t>(usec) * 1000;
+            d->buffer_.publishStamp(StreamStamp::Now() - held, held);
+        }
     }
 
     CaptureBuffer& buffer_;
     PulseConnection connection_;
     pa_stream* stream_ = nullptr;
     bool disconnected_ = false;
+    bool ready_ = false;  // the loop's thread reads it, under the loop's lock
 };
 
 }  // namespace
 
 ServerAnswer ListPulseSources(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    // Declared first, destroyed last: the connection's end stops the callbacks that fill it.
-    Listing listing;
+    ServerSources sources;
     PulseConnection connection;
-    listing.connection = &connection;
     switch (connection.Connect(deadline)) {
         case PulseConnection::Connection::Ready:
             break;
@@ -126,18 +122,18 @@ ServerAnswer ListPulseSources(std::chrono::milliseconds limit) {
         case PulseConnection::Connection::NoAnswer:
             return {std::nullopt, true};
     }
-    connection.Locked([&] {
-        if (pa_operation* op =
-                pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))
-            pa_operation_unref(op);
-        if (pa_operation* op =
-                pa_context_get_source_info_list(connection.context(), &OnSourceInfo, &listing))
-            pa_operation_unref(op);
-    });
-    if (!connection.WaitUntil(deadline,
-                              [&] { return listing.haveServerInfo && listing.haveSources; }))
-        return {std::nullopt, true};
-    return {listing.sources, false};
+    const bool answered = connection.ListDevices(
+        deadline, &pa_context_get_source_info_list,
+        [&](const pa_server_info& info) {
+            if (info.default_source_name) sources.defaultSource = info.default_source_name;
+        },
+        [&](const pa_source_info& info) {
+            sources.sources.push_back({info.name ? info.name : "",
+                                       info.description ? info.description : "",
+                                       info.monitor_of_sink != PA_INVALID_INDEX});
+        });
+    if (!answered) return {std::nullopt, true};
+    return {sources, false};
 }
 
 std::unique_ptr<InputDevice> OpenPulseSource(const std::string& source, const WaveFormat& format,

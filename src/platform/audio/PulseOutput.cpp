@@ -16,31 +16,6 @@ constexpr uint32_t kTargetFrames = 2205;   // 50 ms
 constexpr uint32_t kRequestFrames = 1102;  // 25 ms
 constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
 
-struct SinkListing {
-    PulseConnection* connection = nullptr;
-    ServerSinks sinks;
-    bool haveServerInfo = false;
-    bool haveSinks = false;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
-    auto* l = static_cast<SinkListing*>(self);
-    if (info && info->default_sink_name) l->sinks.defaultSink = info->default_sink_name;
-    l->haveServerInfo = true;
-    l->connection->Signal();
-}
-
-void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self) {
-    auto* l = static_cast<SinkListing*>(self);
-    if (eol != 0 || !info) {
-        l->haveSinks = true;
-        l->connection->Signal();
-        return;
-    }
-    l->sinks.sinks.push_back(
-        {info->name ? info->name : "", info->description ? info->description : ""});
-}
-
 class Playback : public PulsePlayback {
   public:
     explicit Playback(OutputRing& ring) : ring_(ring) {}
@@ -86,6 +61,7 @@ class Playback : public PulsePlayback {
 
     uint64_t Underruns() const override { return underruns_.load(); }
     bool Lost() const override { return lost_.load() || connection_.lost.load(); }
+    std::optional<StreamStamp> Stamp() const override { return stamp_.Read(); }
 
   private:
     static void OnState(pa_stream* s, void* self) {
@@ -128,6 +104,14 @@ class Playback : public PulsePlayback {
             pa_stream_write(s, data, frames * 2 * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
             bytes -= std::min(bytes, frames * 2 * sizeof(float));
         }
+        // The last frame written is heard after the stream's latency (what the server and the
+        // sink hold); the ring's next frame follows it.
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s, &usec, &negative) == 0 && !negative) {
+            const int64_t ahead = static_cast<int64_t>(usec) * 1000;
+            me->stamp_.Publish({me->ring_.readCount(), StreamStamp::Now() + ahead, ahead});
+        }
     }
 
     OutputRing& ring_;
@@ -135,28 +119,27 @@ class Playback : public PulsePlayback {
     pa_stream* stream_ = nullptr;
     std::atomic<uint64_t> underruns_{0};
     std::atomic<bool> lost_{false};
+    StreamStampSlot stamp_;
 };
 
 }  // namespace
 
 std::optional<ServerSinks> ListPulseSinks(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    SinkListing listing;
+    ServerSinks sinks;
     PulseConnection connection;
-    listing.connection = &connection;
     if (connection.Connect(deadline) != PulseConnection::Connection::Ready) return std::nullopt;
-    connection.Locked([&] {
-        if (pa_operation* op =
-                pa_context_get_server_info(connection.context(), &OnServerInfo, &listing))
-            pa_operation_unref(op);
-        if (pa_operation* op =
-                pa_context_get_sink_info_list(connection.context(), &OnSinkInfo, &listing))
-            pa_operation_unref(op);
-    });
-    if (!connection.WaitUntil(deadline,
-                              [&] { return listing.haveServerInfo && listing.haveSinks; }))
-        return std::nullopt;
-    return listing.sinks;
+    const bool answered = connection.ListDevices(
+        deadline, &pa_context_get_sink_info_list,
+        [&](const pa_server_info& info) {
+            if (info.default_sink_name) sinks.defaultSink = info.default_sink_name;
+        },
+        [&](const pa_sink_info& info) {
+            sinks.sinks.push_back(
+                {info.name ? info.name : "", info.description ? info.description : ""});
+        });
+    if (!answered) return std::nullopt;
+    return sinks;
 }
 
 std::unique_ptr<PulsePlayback> OpenPulseSink(const std::string& sink, OutputRing& ring,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/OutputRing.h"
+#include "platform/StreamStamp.h"
 
 struct ServerSink {
     std::string name;         // the server's own name, which opens it
@@ -30,6 +31,8 @@ class PulsePlayback {
     virtual ~PulsePlayback() = default;
     virtual uint64_t Underruns() const = 0;
     virtual bool Lost() const = 0;
+    // See SoundOutput::Stamp; nothing before the server's first timing report.
+    virtual std::optional<StreamStamp> Stamp() const = 0;
 };
 
 // sink: the server's name, or empty for its default sink. Null when it does not open in time.

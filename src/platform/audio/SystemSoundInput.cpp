@@ -30,6 +30,7 @@ class MachineAudio : public AudioSystem {
             case InputKind::TestSignal:
             case InputKind::Loopback:
             case InputKind::RcNetwork:
+            case InputKind::TestDevice:
                 break;
         }
         return nullptr;
@@ -112,13 +113,15 @@ WaveInHandle SystemSoundInput::open(int32_t deviceId, const WaveFormat& format) 
     if (entry.kind == InputKind::TestSignal) {
         if (format.channels != 2) return kNoWaveIn;
         device = std::make_shared<TestSignalDevice>(*buffer, format.samplesPerSecond);
-    } else if (entry.kind == InputKind::Loopback || entry.kind == InputKind::RcNetwork) {
+    } else if (entry.kind == InputKind::Loopback || entry.kind == InputKind::RcNetwork ||
+               entry.kind == InputKind::TestDevice) {
         // The built-in card runs at 44100 frames per second, 16-bit stereo, as a card would.
         if (format.channels != 2 || format.samplesPerSecond != 44100 || format.bitsPerSample != 16)
             return kNoWaveIn;
-        device = std::make_shared<BuiltInInputDevice>(
-            *buffer, entry.kind == InputKind::Loopback ? BuiltInInput::Loopback
-                                                       : BuiltInInput::RcNetwork);
+        const BuiltInInput kind = entry.kind == InputKind::Loopback    ? BuiltInInput::Loopback
+                                  : entry.kind == InputKind::RcNetwork ? BuiltInInput::RcNetwork
+                                                                       : BuiltInInput::TestDevice;
+        device = std::make_shared<BuiltInInputDevice>(*buffer, kind);
     } else {
         device = system_->Open(entry, format, *buffer);
         if (!device) return kNoWaveIn;

@@ -50,6 +50,10 @@ class SystemSoundInput : public SoundInput {
     // Set it before opening a device.
     void setDoneHandler(std::function<void()> handler) override;
     void setContinuousRing(InputRing* ring) override { ring_ = ring; }
+    bool lost(WaveInHandle h) override { return valid(h) && buffer_->lost(); }
+    std::optional<StreamStamp> stamp(WaveInHandle h) override {
+        return valid(h) ? buffer_->stamp() : std::nullopt;
+    }
 
   private:
     bool valid(WaveInHandle h) const { return h != kNoWaveIn && h == handle_; }

@@ -37,6 +37,7 @@ bool SystemSoundOutput::Play(const std::string& device, OutputRing& ring) {
     switch (entry->kind) {
         case OutputKind::Loopback:
         case OutputKind::RcNetwork:
+        case OutputKind::TestDevice:
             BuiltInCard::Instance().AttachOutput(ring);
             builtIn_ = true;
             return true;
@@ -79,6 +80,12 @@ double SystemSoundOutput::LatencySeconds() const {
         return static_cast<double>(BuiltInCard::kLatencyFrames + 2 * BuiltInCard::kPeriodFrames) /
                44100.0;
     return SoundOutput::LatencySeconds();
+}
+
+std::optional<StreamStamp> SystemSoundOutput::Stamp() const {
+    if (builtIn_) return BuiltInCard::Instance().OutputStamp();
+    if (pulse_) return pulse_->Stamp();
+    return std::nullopt;
 }
 
 bool SystemSoundOutput::Lost() const {

@@ -24,6 +24,7 @@ class SystemSoundOutput : public SoundOutput {
     uint64_t Underruns() const override;
     bool Lost() const override;
     double LatencySeconds() const override;
+    std::optional<StreamStamp> Stamp() const override;
 
   private:
     std::vector<OutputEntry> List();

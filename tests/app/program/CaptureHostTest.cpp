@@ -102,11 +102,11 @@ TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturi
     {
         CaptureHost host(*s, panel, screen, messages);
         std::vector<std::string> names = host.InputDeviceNames();
-        ASSERT_GE(names.size(), 3u);
-        // The test signal, then the built-in card's two inputs.
-        EXPECT_EQ(names[names.size() - 3], "QM-7104 test signal");
-        EXPECT_EQ(names.back(), "QM-7104 RC test network");
-        s->deviceId = static_cast<int32_t>(names.size()) - 3;
+        ASSERT_GE(names.size(), 4u);
+        // The test signal, then the built-in card's three inputs.
+        EXPECT_EQ(names[names.size() - 4], "QM-7104 test signal");
+        EXPECT_EQ(names.back(), "QM-7104 test device");
+        s->deviceId = static_cast<int32_t>(names.size()) - 4;
         QSignalSpy swept(&host, &CaptureHost::swept);
         host.Start();
         ASSERT_TRUE(messages.shown.empty());

@@ -8,12 +8,10 @@
 
 #include <QAction>
 #include <QFile>
-#include <QHostAddress>
 #include <QListWidget>
 #include <QPushButton>
 #include <QMenu>
 #include <QSpinBox>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,6 +26,7 @@
 #include "app/face/Scopeform.h"
 #include "app/program/Program.h"
 #include "support/FaceWindow.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -120,14 +119,9 @@ TEST_F(InstrumentRegistryTest, ARowIsInTheMenuItsShortcutWorksAndItsSettingsGoUn
 
 TEST_F(InstrumentRegistryTest, ARowIsInTheRemoteCatalogAndTheHelpTopics) {
     ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
-    auto query = [&](const QByteArray& line) {
-        client.write(line + "\n");
-        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, 3000);
-        return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
-    };
+    ScpiClient client;
+    ASSERT_TRUE(client.Connect(window->remote().server().port(), 3000));
+    auto query = [&](const QByteArray& line) { return client.Query(line, 3000); };
     const std::vector<std::string> names = window->remote().WindowNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "OCTave"), names.end());
     EXPECT_EQ(query(":DISPlay:WINDow:OPEN oct;:SYSTem:ERRor?"), "0,\"No error\"");
@@ -137,7 +131,7 @@ TEST_F(InstrumentRegistryTest, ARowIsInTheRemoteCatalogAndTheHelpTopics) {
     // *RST reaches it through its row.
     EXPECT_EQ(query("*RST;*OPC?"), "1");
     EXPECT_EQ(toy().resets, 1);
-    client.disconnectFromHost();
+    client.socket.disconnectFromHost();
 
     // The help viewer lists its topic after the general ones and the other instruments'.
     window->help().ShowTopics();

@@ -21,17 +21,19 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "app/face/Scopeform.h"
 #include "app/instruments/generator/GeneratorHost.h"
 #include "app/instruments/generator/GeneratorWindow.h"
-#include "app/program/InstrumentMenu.h"
 #include "app/instruments/measurements/MeasurementsWindow.h"
+#include "app/program/InstrumentMenu.h"
+#include "app/program/Program.h"
 #include "app/remote/RemoteControl.h"
 #include "app/remote/RemoteServer.h"
-#include "app/face/Scopeform.h"
-#include "app/program/Program.h"
 #include "support/FaceWindow.h"
 #include "support/FakeSoundInput.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -46,9 +48,7 @@ class RemoteControlTest : public FaceWindowTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(FaceWindowTest::SetUp());
         ASSERT_TRUE(window->StartRemote("127.0.0.1", 0)) << window->remoteError().toStdString();
-        client.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
+        ASSERT_TRUE(client.Connect(window->remote().server().port(), 3000));
         // Any message box that opens is counted and closed, so the test cannot hang on one.
         QObject::connect(&boxWatch, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -64,18 +64,12 @@ class RemoteControlTest : public FaceWindowTest {
         FaceWindowTest::TearDown();
     }
 
-    void Send(const QByteArray& line) { client.write(line + "\n"); }
+    void Send(const QByteArray& line) { client.Send(line); }
     // The next answer line, waiting while the event loop runs; empty after `ms` without one.
-    QByteArray Answer(int ms = 3000) {
-        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
-        return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
-    }
-    QByteArray Query(const QByteArray& line) {
-        Send(line);
-        return Answer();
-    }
+    QByteArray Answer(int ms = 3000) { return client.Answer(ms); }
+    QByteArray Query(const QByteArray& line) { return client.Query(line, 3000); }
 
-    QTcpSocket client;
+    ScpiClient client;
     QTimer boxWatch;
     int boxesShown = 0;
     QString lastBox;
@@ -227,6 +221,50 @@ TEST_F(RemoteControlTest, ANewInputWhileRunningIsWhatTheCaptureReads) {
     EXPECT_EQ(boxesShown, 0);
 }
 
+// Without *OPC?, a measurement asked for after a change answers "not measured" until a buffer
+// captured wholly after the change is in; asked before the change, it reads the buffer held.
+TEST_F(RemoteControlTest, AMeasurementAfterAChangeNeverReadsOlderInput) {
+    auto sine882 = [](size_t i) {
+        return static_cast<int16_t>(
+            i % 2 ? 0 : std::lround(8000 * std::sin(2 * M_PI * (i / 2) / 50.0)));
+    };
+    auto complete = [&](const std::function<int16_t(size_t)>& fill) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->Complete(fill); }, 2000));
+        QTest::qWait(60);  // longer than what a device may hold back of its input
+    };
+    input->devices = {"Fake line in", "Fake microphone"};
+    Send(":INP:DEV \"Fake line in\";:RUN");
+    complete(SineLeft);
+    EXPECT_NEAR(Query("*OPC?;:MEAS:FREQ? CHAN1").split(';').value(1).toDouble(), 441.0, 0.01);
+
+    const QList<QByteArray> around =
+        Query(":MEAS:FREQ? CHAN1;:SING;:MEAS:FREQ? CHAN1;:MEAS:VPP? CHAN1").split(';');
+    ASSERT_EQ(around.size(), 3);
+    EXPECT_NEAR(around[0].toDouble(), 441.0, 0.01);
+    EXPECT_EQ(around[1], "9.91E37");
+    EXPECT_EQ(around[2], "9.91E37");
+    QTest::qWait(60);
+    // The buffer under way began before :SINGle: it is no answer either, the next one is.
+    complete(sine882);
+    EXPECT_EQ(Query(":MEAS:FREQ? CHAN1;:ACQ:STAT?"), "9.91E37;RUN");
+    complete(sine882);
+    const QList<QByteArray> single = Query("*OPC?;:MEAS:FREQ? CHAN1;:ACQ:STAT?").split(';');
+    ASSERT_EQ(single.size(), 3);
+    EXPECT_NEAR(single[1].toDouble(), 882.0, 0.01);
+    EXPECT_EQ(single[2], "STOP");
+
+    // Stopped, another input: the buffer held is the first one's; the same input again keeps it.
+    const QList<QByteArray> input2 =
+        Query(
+            ":INP:DEV \"Fake line in\";:MEAS:FREQ? CHAN1;:INP:DEV \"Fake microphone\";"
+            ":MEAS:FREQ? CHAN1;*OPC?")
+            .split(';');
+    ASSERT_EQ(input2.size(), 3);
+    EXPECT_NEAR(input2[0].toDouble(), 882.0, 0.01);
+    EXPECT_EQ(input2[1], "9.91E37");
+    EXPECT_EQ(input2[2], "1");  // stopped, nothing to wait for
+}
+
 // An input that stops delivering stops the capture with a box on the face, and every client
 // finds the same text in its error queue.
 TEST_F(RemoteControlTest, AStalledInputIsAnErrorForEveryClient) {
@@ -358,26 +396,33 @@ TEST_F(RemoteControlTest, ANinthClientIsRefusedAndNobodyIsPushedOut) {
     for (auto& other : others) EXPECT_EQ(other->state(), QTcpSocket::ConnectedState);
 }
 
-// A web page may post to the port: neither the request's lines nor its body run.
+// A web page may post to the port: neither the request's lines nor its body run, nor anything
+// after a header line that comes after SCPI lines.
 TEST_F(RemoteControlTest, AnHttpRequestRunsNothingAndIsClosed) {
     const QByteArray body = ":SOUR1:FREQ 1234;:SOUR1:LEV -3;:OUTP ON\n";
-    const QByteArray requests[] = {
-        "POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\n\r\n" + body,
-        "Host: 127.0.0.1\r\n" + body,
-        "PUT / HTTP/1.0\r\n\r\n" + body,
+    const QByteArray idn = QByteArray("QM7104,QM-7104,0,") + QM_VERSION + "\n";
+    const struct {
+        QByteArray request;
+        QByteArray answer;
+    } cases[] = {
+        {"POST /x HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+             QByteArray::number(body.size()) + "\r\n\r\n" + body,
+         ""},
+        {"Host: 127.0.0.1\r\n" + body, ""},
+        {"PUT / HTTP/1.0\r\n\r\n" + body, ""},
+        {"*IDN?\nhost: 127.0.0.1\r\n\r\n" + body, idn},
     };
     const double frequency = window->generator().channel(0).frequency;
-    for (const QByteArray& request : requests) {
-        SCOPED_TRACE(request.left(20).toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.left(20).toStdString());
         QTcpSocket web;
         QByteArray answer;
         QObject::connect(&web, &QTcpSocket::readyRead, [&] { answer += web.readAll(); });
         web.connectToHost(QHostAddress::LocalHost, window->remote().server().port());
-        web.write(request);
+        web.write(c.request);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return web.state() == QTcpSocket::UnconnectedState; }, 3000));
-        EXPECT_EQ(answer, "");
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(window->generator().channel(0).frequency, frequency);
         EXPECT_FALSE(window->generator().Playing());
     }

@@ -1,6 +1,7 @@
 #include "app/instruments/bode/BodeBench.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/instruments/generator/GeneratorHost.h"
 
@@ -42,6 +43,7 @@ bool BodeSoundOutput::Begin(std::string& error) {
     ring_.clear();
     // Silence ahead of the sweep, so that the device's first request finds frames waiting.
     const std::vector<float> silence(2 * kLeadFrames, 0.0f);
+    ringAtBegin_ = ring_.readCount() + kLeadFrames;
     ring_.write(silence.data(), kLeadFrames);
     if (!output_.Play(device, ring_)) {
         error = "The output \"" + (device.empty() ? std::string("default") : device) +
@@ -67,6 +69,18 @@ size_t BodeSoundOutput::Writable() {
 
 void BodeSoundOutput::Write(const float* interleaved, size_t frames) {
     ring_.write(interleaved, frames);
+}
+
+std::optional<BodeOutput::Timing> BodeSoundOutput::ReportedTiming() {
+    if (!playing_ || !inputStamp) return std::nullopt;
+    const auto out = output_.Stamp();
+    const auto in = inputStamp();
+    if (!out || !in) return std::nullopt;
+    const double offset = StreamOffsetFrames(*out, *in, BodeSweep::kSampleRate) +
+                          static_cast<double>(ringAtBegin_);
+    const double latency =
+        static_cast<double>(out->latencyNs + in->latencyNs) * 1e-9 * BodeSweep::kSampleRate;
+    return Timing{std::llround(offset), std::llround(latency)};
 }
 
 uint64_t BodeSoundOutput::Underruns() {
@@ -160,6 +174,7 @@ BodeBench::BodeBench(std::unique_ptr<SoundOutput> output, BodeStreamInput::Strea
       in_(std::move(stream), std::move(capture)),
       conf_(conf),
       host_(std::make_unique<BodeHost>(out_, in_)) {
+    out_.inputStamp = [this] { return in_.Stamp(); };
     ReadConf();
     host_->onSettingsChanged = [this] { WriteConf(); };
     host_->SetBench(this);

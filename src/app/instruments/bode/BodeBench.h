@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class BorrowedGeneratorOutput : public SoundOutput {
     void Stop() override;
     uint64_t Underruns() const override;
     bool Lost() const override;
+    std::optional<StreamStamp> Stamp() const override {
+        return lent_ ? lent_->Stamp() : std::nullopt;
+    }
 
   private:
     GeneratorHost& generator_;
@@ -60,10 +64,14 @@ class BodeSoundOutput : public BodeOutput {
     void Write(const float* interleaved, size_t frames) override;
     uint64_t Underruns() override;
     bool Lost() override { return playing_ && output_.Lost(); }
+    // From both devices' stamps: the output's and `inputStamp`'s.
+    std::optional<Timing> ReportedTiming() override;
+    std::function<std::optional<StreamStamp>()> inputStamp;
 
   private:
     SoundOutput& output_;
     OutputRing ring_{32768};
+    uint64_t ringAtBegin_ = 0;  // the ring's count of the sweep's first frame
     bool playing_ = false;
     uint64_t underrunsAtBegin_ = 0;
 };
@@ -75,6 +83,8 @@ class BodeStreamInput : public BodeInput {
         std::function<uint64_t()> written;
         // Interleaved stereo 16-bit values of frames [from, from + frames); false when not held.
         std::function<bool(uint64_t from, size_t frames, int16_t* dest)> read;
+        // The capture's device's stamp in frames of this stream (see SoundInput::stamp).
+        std::function<std::optional<StreamStamp>()> stamp;
     };
     // What the capture opens next: put back exactly after the sweep.
     struct Choice {
@@ -106,6 +116,9 @@ class BodeStreamInput : public BodeInput {
     uint64_t FramesWritten() override;
     bool Read(uint64_t first, size_t count, float* left, float* right) override;
     bool Lost() override { return begun_ && !capture_.running(); }
+    std::optional<StreamStamp> Stamp() {
+        return begun_ && stream_.stamp ? stream_.stamp() : std::nullopt;
+    }
 
   private:
     Stream stream_;

@@ -132,24 +132,19 @@ void BodePlot::Draw(QPainter& p, QRect area) {
                        HzLabel(line.hz));
         }
     }
-    const double gStep = (g1 - g0) > 80 ? 20.0 : 10.0;
-    for (double g = g0; g <= g1 + 1e-9; g += gStep) {
-        const double y = yGain(g);
-        p.setPen(kGrid);
-        p.drawLine(QPointF(a.left(), y), QPointF(a.right(), y));
-        p.setPen(kText);
-        p.drawText(QRectF(area.left(), y - 8, a.left() - area.left() - 6, 16), Qt::AlignRight,
-                   QString::number(g) + " dB");
-    }
-    const double pStep = (p1 - p0) > 360 ? 90.0 : 45.0;
-    for (double d = p0; d <= p1 + 1e-9; d += pStep) {
-        const double y = yPhase(d);
-        p.setPen(kGrid);
-        p.drawLine(QPointF(a.left(), y), QPointF(a.right(), y));
-        p.setPen(kText);
-        p.drawText(QRectF(area.left(), y - 8, a.left() - area.left() - 6, 16), Qt::AlignRight,
-                   QString::number(d) + "°");
-    }
+    // A panel's level lines across the plot, each labelled at the left.
+    auto drawLevels = [&](double lo, double hi, double step, auto yOf, const QString& unit) {
+        for (double v = lo; v <= hi + 1e-9; v += step) {
+            const double y = yOf(v);
+            p.setPen(kGrid);
+            p.drawLine(QPointF(a.left(), y), QPointF(a.right(), y));
+            p.setPen(kText);
+            p.drawText(QRectF(area.left(), y - 8, a.left() - area.left() - 6, 16), Qt::AlignRight,
+                       QString::number(v) + unit);
+        }
+    };
+    drawLevels(g0, g1, (g1 - g0) > 80 ? 20.0 : 10.0, yGain, " dB");
+    drawLevels(p0, p1, (p1 - p0) > 360 ? 90.0 : 45.0, yPhase, "°");
     p.setPen(kGrid);
     p.drawRect(gainArea);
     p.drawRect(phaseArea);

@@ -16,6 +16,7 @@
 #include "analysis/BodeFile.h"
 #include "platform/FileDialog.h"
 #include "platform/Files.h"
+#include "platform/audio/BuiltInCard.h"
 
 namespace {
 
@@ -104,6 +105,18 @@ void BodeWindow::Build() {
     useCal_->setObjectName("bodeUseCal");
     settings->addWidget(useCal_, 1, 8);
     connect(useCal_, &QCheckBox::toggled, this, &BodeWindow::ApplySettings);
+    // The built-in test device's switch, as on a test jig: thru to calibrate, then the circuit.
+    auto* circuit = new QCheckBox("Test device: circuit", this);
+    circuit->setObjectName("bodeTestCircuit");
+    circuit->setToolTip(QString("The built-in \"%1\" passes its circuit (a delay of %2 samples and "
+                                "a low-pass at %3 Hz) in place of its thru.")
+                            .arg(kTestDeviceName)
+                            .arg(TestCircuit::kDelayFrames)
+                            .arg(TestCircuit::kCornerHz));
+    circuit->setChecked(BuiltInCard::Instance().TestCircuitOn());
+    settings->addWidget(circuit, 0, 8);
+    connect(circuit, &QCheckBox::toggled, this,
+            [](bool on) { BuiltInCard::Instance().SetTestCircuit(on); });
     settings->setColumnStretch(9, 1);
     top->addLayout(settings);
 
@@ -241,7 +254,7 @@ bool BodeWindow::ApplySettings() {
     s.mode = mode_->currentIndex() == 1 ? BodeMode::Generator : BodeMode::Reference;
     s.useCalibration = useCal_->isChecked();
     if (problem.isEmpty()) problem = QString::fromStdString(CheckBodeSettings(s));
-    if (problem.isEmpty()) a.settings = s;
+    if (problem.isEmpty()) a.Apply(s);
     if (!a.Running()) {
         bench_.output().device = output_->currentText().toStdString();
         bench_.input().device = input_->currentData().toString().toStdString();

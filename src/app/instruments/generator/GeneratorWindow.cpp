@@ -10,26 +10,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/widgets/RangeToldSpinBox.h"
+
 namespace {
 
-struct WaveformItem {
-    Waveform waveform;
-    const char* text;
-};
-constexpr WaveformItem kWaveforms[] = {
-    {Waveform::Sine, "Sine"},
-    {Waveform::Square, "Square"},
-    {Waveform::Triangle, "Triangle"},
-    {Waveform::Sawtooth, "Sawtooth"},
-    {Waveform::Pulse, "Pulse"},
-    {Waveform::Noise, "White noise"},
-    {Waveform::PinkNoise, "Pink noise"},
-    {Waveform::Sweep, "Log sweep"},
-};
-
-QDoubleSpinBox* Spin(QWidget* parent, const QString& name, double lo, double hi, int decimals,
-                     const QString& suffix) {
-    auto* spin = new QDoubleSpinBox(parent);
+RangeToldDoubleBox* Spin(QWidget* parent, const QString& name, double lo, double hi, int decimals,
+                         const QString& suffix) {
+    auto* spin = new RangeToldDoubleBox(parent);
     spin->setObjectName(name);
     spin->setRange(lo, hi);
     spin->setDecimals(decimals);
@@ -107,7 +94,7 @@ QWidget* GeneratorWindow::BuildChannel(size_t c) {
     form->addRow(ch.on);
     ch.waveform = new QComboBox(box);
     ch.waveform->setObjectName("waveform" + n);
-    for (const WaveformItem& w : kWaveforms) ch.waveform->addItem(tr(w.text));
+    for (const WaveformEntry& w : kWaveforms) ch.waveform->addItem(tr(w.caption));
     form->addRow(tr("Waveform"), ch.waveform);
     ch.frequency = Spin(box, "frequency" + n, kMinFrequency, kMaxFrequency, 3, " Hz");
     form->addRow(tr("Frequency"), ch.frequency);
@@ -132,9 +119,11 @@ QWidget* GeneratorWindow::BuildChannel(size_t c) {
     form->addRow(ch.sweepRepeat);
 
     auto edited = [this, c] { ChannelEdited(c); };
-    for (QDoubleSpinBox* spin : {ch.frequency, ch.level, ch.offset, ch.phase, ch.duty,
-                                 ch.sweepStart, ch.sweepStop, ch.sweepTime})
+    for (RangeToldDoubleBox* spin : {ch.frequency, ch.level, ch.offset, ch.phase, ch.duty,
+                                     ch.sweepStart, ch.sweepStop, ch.sweepTime}) {
         connect(spin, &QDoubleSpinBox::valueChanged, this, edited);
+        spin->onOutOfRange = [this](const QString& why) { Say(why.toStdString()); };
+    }
     connect(ch.waveform, &QComboBox::activated, this, edited);
     connect(ch.on, &QCheckBox::toggled, this, edited);
     connect(ch.sweepRepeat, &QCheckBox::toggled, this, edited);

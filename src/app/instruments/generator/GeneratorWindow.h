@@ -7,11 +7,11 @@
 #include <QComboBox>
 #include <array>
 
-#include "app/instruments/generator/GeneratorHost.h"
 #include "app/instruments/InstrumentWindow.h"
+#include "app/instruments/generator/GeneratorHost.h"
+#include "app/widgets/RangeToldSpinBox.h"
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 
@@ -38,14 +38,14 @@ class GeneratorWindow : public InstrumentWindow {
     struct Channel {
         QCheckBox* on = nullptr;
         QComboBox* waveform = nullptr;
-        QDoubleSpinBox* frequency = nullptr;
-        QDoubleSpinBox* level = nullptr;
-        QDoubleSpinBox* offset = nullptr;
-        QDoubleSpinBox* phase = nullptr;
-        QDoubleSpinBox* duty = nullptr;
-        QDoubleSpinBox* sweepStart = nullptr;
-        QDoubleSpinBox* sweepStop = nullptr;
-        QDoubleSpinBox* sweepTime = nullptr;
+        RangeToldDoubleBox* frequency = nullptr;
+        RangeToldDoubleBox* level = nullptr;
+        RangeToldDoubleBox* offset = nullptr;
+        RangeToldDoubleBox* phase = nullptr;
+        RangeToldDoubleBox* duty = nullptr;
+        RangeToldDoubleBox* sweepStart = nullptr;
+        RangeToldDoubleBox* sweepStop = nullptr;
+        RangeToldDoubleBox* sweepTime = nullptr;
         QCheckBox* sweepRepeat = nullptr;
     };
 

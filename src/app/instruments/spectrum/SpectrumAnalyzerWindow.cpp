@@ -19,6 +19,8 @@
 #include <cstring>
 
 #include "analysis/SpectrumDisplay.h"
+#include "analysis/SpectrumTexts.h"
+#include "app/widgets/RangeToldSpinBox.h"
 #include "platform/Files.h"
 
 namespace {
@@ -38,11 +40,6 @@ int IndexOf(const T (&table)[N], T value) {
     for (size_t i = 0; i < N; ++i)
         if (table[i] == value) return static_cast<int>(i);
     return 0;
-}
-
-// "----" for a figure that cannot be made.
-QString Figure(bool valid, double v, int decimals) {
-    return valid && std::isfinite(v) ? QString::number(v, 'f', decimals) : QString("----");
 }
 
 }  // namespace
@@ -323,7 +320,8 @@ class SpectrumPlotView : public QWidget {
             float level = plot_.levels(c)[static_cast<size_t>(column)];
             cursorText_ += QString("   %1 %2 %3")
                                .arg(c == 0 ? "L" : "R")
-                               .arg(Figure(level > SpectrumColumns::kFloorDb, level, 1))
+                               .arg(QString::fromStdString(
+                                   SpectrumFigure(level > SpectrumColumns::kFloorDb, level, 1)))
                                .arg(unit);
         }
         QRect area = plot_.area();
@@ -551,17 +549,23 @@ void SpectrumAnalyzerWindow::BuildControls() {
         window_->addItem(QString::fromUtf8(n.caption.data(), qsizetype(n.caption.size())));
     averaging_ = combo("averaging");
     averaging_->addItems({tr("Off"), tr("Exponential"), tr("Linear")});
-    averages_ = new QSpinBox(settings);
-    averages_->setObjectName("averages");
+    // Numbers typed out of range are told on the status line; the value in force stays.
+    auto number = [&](const char* name) {
+        auto* box = new RangeToldIntBox(settings);
+        box->setObjectName(name);
+        box->onOutOfRange = [this](const QString& why) { status_->setText(why); };
+        // A value takes effect when typed in whole, not digit by digit.
+        box->setKeyboardTracking(false);
+        return box;
+    };
+    averages_ = number("averages");
     averages_->setRange(1, SpectrumPreferences::kMaxAverages);
     channels_ = combo("channels");
     channels_->addItems({tr("Both"), tr("Left"), tr("Right")});
-    topDb_ = new QSpinBox(settings);
-    topDb_->setObjectName("topDb");
+    topDb_ = number("topDb");
     topDb_->setRange(SpectrumPreferences::kMinTopDb, SpectrumPreferences::kMaxTopDb);
     topDb_->setSingleStep(10);
-    rangeDb_ = new QSpinBox(settings);
-    rangeDb_->setObjectName("rangeDb");
+    rangeDb_ = number("rangeDb");
     rangeDb_->setRange(SpectrumPreferences::kMinRangeDb, SpectrumPreferences::kMaxRangeDb);
     rangeDb_->setSingleStep(10);
     auto check = [&](const QString& text, const char* name) {
@@ -603,6 +607,11 @@ void SpectrumAnalyzerWindow::BuildControls() {
     buttons->addWidget(png, 1, 1);
     buttons->addWidget(MakeCloseButton(), 2, 1);
     strip->addLayout(buttons);
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    status_->setWordWrap(true);
+    status_->setMaximumWidth(settings->sizeHint().width());
+    strip->addWidget(status_);
     strip->addStretch(1);
 
     auto* plots = new QVBoxLayout;
@@ -659,6 +668,7 @@ void SpectrumAnalyzerWindow::ShowPreferences() {
 
 void SpectrumAnalyzerWindow::TakeControls() {
     if (showing_) return;
+    status_->clear();
     SpectrumPreferences p = analyzer_.preferences();
     p.analysis.size = kSizes[size_->currentIndex()];
     p.analysis.window = SpectrumWindowTable()[size_t(window_->currentIndex())].window;
@@ -703,26 +713,7 @@ void SpectrumAnalyzerWindow::Tick() {
 }
 
 QString SpectrumAnalyzerWindow::ReadoutText(int channel) const {
-    const SpectrumReadouts& r = analyzer_.readouts(channel);
-    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
-    const auto db = [](double ratio) { return 20 * std::log10(ratio); };
-    const double binHz =
-        analyzer_.settings().sampleRate / static_cast<double>(analyzer_.settings().size);
-    const bool v = r.valid;
-    QString text;
-    text += "Peak   " + Figure(v, r.peakHz, 2) + " Hz\n";
-    text += "Level  " + Figure(v, analyzer_.levelDb(channel, r.fundamental), 2) + " " + unit + "\n";
-    text += "THD    " + Figure(v, 100 * r.thd, 4) + " %\n";
-    text += "       " + Figure(v, db(r.thd), 2) + " dB\n";
-    text += "THD+N  " + Figure(v, db(r.thdn), 2) + " dB\n";
-    text += "       " + Figure(v, 100 * r.thdn, 4) + " %\n";
-    text += "SINAD  " + Figure(v, r.sinadDb, 2) + " dB\n";
-    text += "SNR    " + Figure(v, r.snrDb, 2) + " dB\n";
-    text += "Floor  " +
-            Figure(v && r.noisePerBin > 0, analyzer_.levelDb(channel, r.noisePerBin), 1) + " " +
-            unit + "\n";
-    text += "       per " + QString::number(binHz, 'f', 2) + " Hz bin";
-    return text;
+    return QString::fromStdString(SpectrumReadoutText(analyzer_, channel));
 }
 
 QString SpectrumAnalyzerWindow::CursorText() const {
@@ -742,33 +733,7 @@ void SpectrumAnalyzerWindow::ShowReadouts() {
 }
 
 bool SpectrumAnalyzerWindow::ExportCsv(const std::string& path) {
-    const SpectrumPreferences& p = analyzer_.preferences();
-    const SpectrumSettings& settings = analyzer_.settings();
-    const QString unit = analyzer_.volts() ? "dBV" : "dBFS";
-    std::string text;
-    if (p.channels == SpectrumChannels::Both) {
-        // Each channel in its own unit offset (the references may differ).
-        text = "frequency_hz,left_" + unit.toLower().toStdString() + ",right_" +
-               unit.toLower().toStdString() + "\n";
-        std::string left =
-            SpectrumCsv(analyzer_.power(0), nullptr, settings, analyzer_.offsetDb(0));
-        std::string right =
-            SpectrumCsv(analyzer_.power(1), nullptr, settings, analyzer_.offsetDb(1));
-        size_t a = 0, b = 0;
-        while (a < left.size() && b < right.size()) {
-            size_t endA = left.find('\n', a);
-            size_t endB = right.find('\n', b);
-            size_t comma = right.find(',', b);
-            text.append(left, a, endA - a);
-            text.append(right, comma, endB - comma + 1);
-            a = endA + 1;
-            b = endB + 1;
-        }
-    } else {
-        int c = p.channels == SpectrumChannels::Left ? 0 : 1;
-        text = std::string("frequency_hz,") + (c == 0 ? "left_" : "right_") +
-               unit.toLower().toStdString() + "\n" + analyzer_.csv(c);
-    }
+    const std::string text = SpectrumExportCsv(analyzer_);
     // A folder the user named that is missing is an error, never made on the quiet.
     const std::string why = WriteFileAtomically(path, text);
     if (why.empty()) return true;

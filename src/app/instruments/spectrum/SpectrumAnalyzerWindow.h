@@ -89,4 +89,5 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     QPushButton* freeze_ = nullptr;
     std::array<QLabel*, 2> readouts_{};
     std::array<QLabel*, 2> overload_{};
+    QLabel* status_ = nullptr;  // what was refused, and why
 };

@@ -51,7 +51,8 @@ class SimulatedCard : public SoundOutput {
                     if ((from + frames) * 2 > stream.size()) return false;
                     std::copy_n(stream.begin() + 2 * from, 2 * frames, dest);
                     return true;
-                }};
+                },
+                {}};  // no stamp: the probe times the sweep
     }
     // Two inputs to choose from; the capture remembers which one it opens.
     std::string chosen = "line";

@@ -98,6 +98,38 @@ TEST_F(GeneratorWindowTest, ShowsTheKeptSettingsAndKeepsWhatIsTypedOrRefusesIt) 
     EXPECT_EQ(Find<QDoubleSpinBox>("level1")->maximum(), 0.0);
 }
 
+// A number typed beyond a box's range is told with the range, and the value in force stays: the
+// box neither takes the digits it can, nor the nearest end, nor reverts without a word.
+TEST_F(GeneratorWindowTest, AValueTypedOutOfRangeIsToldAndChangesNothing) {
+    auto* status = Find<QLabel>("status");
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* range;
+    } cases[] = {
+        {"frequency1", "30000", "22000"},
+        {"level1", "5", "-140"},
+        {"phase2", "-1000", "360"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const double before = Find<QDoubleSpinBox>(c.box)->value();
+        status->clear();
+        Type(c.box, c.typed);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 1000));
+        EXPECT_TRUE(status->text().contains(c.typed) && status->text().contains(c.range))
+            << status->text().toStdString();
+        EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(c.box)->value(), before);
+    }
+    EXPECT_DOUBLE_EQ(host->channel(0).frequency, 440.5);
+    EXPECT_EQ(conf.Get("generator.ch1.frequency"), "440.5");
+    // A value that fits is taken, and the message goes.
+    Type("frequency1", "880");
+    EXPECT_DOUBLE_EQ(host->channel(0).frequency, 880.0);
+    QTest::qWait(20);
+    EXPECT_EQ(status->text(), "");
+}
+
 TEST_F(GeneratorWindowTest, PlaysOnTheChosenDeviceAndStopsWithAMessageWhenItGoesAway) {
     EXPECT_FALSE(host->Playing());  // never by itself
     EXPECT_FALSE(Find<QLabel>("lamp")->property("lit").toBool());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,11 +12,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -24,8 +25,8 @@
 #include <string>
 
 #include "app/face/Scopeform.h"
-#include "app/program/Program.h"
 #include "app/instruments/spectrum/SpectrumAnalyzerWindow.h"
+#include "app/program/Program.h"
 #include "support/FakeFileDialog.h"
 #include "support/FakeMessageBox.h"
 #include "support/FakeSoundInput.h"
@@ -129,6 +130,37 @@ TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) label += qGray(shown.pixel(x, y)) > 128;
     EXPECT_GT(label, 5);
+}
+
+// A number typed beyond a box's range is told with the range, and the setting in force stays.
+TEST_F(SpectrumAnalyzerWindowTest, AValueTypedOutOfRangeIsToldAndChangesNothing) {
+    auto w = Open();
+    auto* status = w->findChild<QLabel*>("status");
+    ASSERT_NE(status, nullptr);
+    w->findChild<QComboBox*>("averaging")->setCurrentText("Linear");  // the count is open to edit
+    const struct {
+        const char* box;
+        const char* typed;
+    } cases[] = {{"averages", "0"}, {"averages", "100000"}, {"topDb", "500"}, {"rangeDb", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = w->findChild<QSpinBox*>(c.box);
+        ASSERT_NE(box, nullptr);
+        const int before = box->value();
+        const SpectrumPreferences kept = w->analyzer().preferences();
+        status->clear();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 1000));
+        const QString range = QString("%1 to %2").arg(box->minimum()).arg(box->maximum());
+        EXPECT_TRUE(status->text().contains(range)) << status->text().toStdString();
+        EXPECT_EQ(box->value(), before);
+        EXPECT_EQ(w->analyzer().preferences().analysis.averages, kept.analysis.averages);
+        EXPECT_EQ(w->analyzer().preferences().topDb, kept.topDb);
+        EXPECT_EQ(w->analyzer().preferences().rangeDb, kept.rangeDb);
+    }
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <optional>
 
-#include "logic/BodeRig.h"
+#include "analysis/BodeRig.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "logger/DataLogger.h"
-#include "logic/LoggerRig.h"
+#include "logger/LoggerRig.h"
 #include "panel/FrontPanel.h"
 #include "panel/RenderJob.h"
 #include "panel/SettingsFile.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "logic/LoggerRig.h"
+#include "logger/LoggerRig.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numbers>
 
-#include "logic/BodeRig.h"
+#include "analysis/BodeRig.h"
 
 namespace {
 
@@ -120,6 +120,29 @@ void Sweep(BodeRig& rig, BodeAnalyzer& a) {
     while (a.Running()) {
         rig.Tick(441);
         a.Advance();
+    }
+}
+
+TEST(BodeAnalyzer, AReportLongerThanTheDelayFoundGivesWayToTheProbe) {
+    // A sink's monitor hears what the sink renders before it plays it: the devices report more
+    // delay than there is. Taken at its word, the sweep would read each tone late (the last one
+    // after it ended); the probe through the thru times it instead.
+    for (const int64_t over : {int64_t{30}, int64_t{5000}}) {
+        SCOPED_TRACE(over);
+        BodeRig rig;
+        rig.reportedLatency = static_cast<int64_t>(rig.latency) + over;
+        BodeAnalyzer a(rig.out, rig.in);
+        a.settings.mode = BodeMode::Generator;
+        a.settings.pointsPerDecade = 3;
+        std::string error;
+        ASSERT_TRUE(a.Run(error)) << error;
+        Sweep(rig, a);
+        ASSERT_EQ(a.State(), BodeState::Done) << a.Message();
+        // Within the slack a circuit's rise may take, the report stands.
+        EXPECT_EQ(a.Sweep().Removed().source, over <= BodeSweep::kReportSlackFrames
+                                                  ? BodeSweep::DelaySource::Reported
+                                                  : BodeSweep::DelaySource::Probe);
+        for (const auto& p : a.Points()) EXPECT_NEAR(p.gainDb, 0.0, 0.05) << p.hz;
     }
 }
 

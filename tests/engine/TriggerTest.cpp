@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/SweepTestState.h"
+#include "engine/SweepTestState.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/TextForms.h"
-#include "logic/SweepTestState.h"
+#include "engine/SweepTestState.h"
 #include "support/RecordingSurface.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "analysis/BodeAnalyzer.h"
 #include "analysis/BodeFile.h"
-#include "logic/BodeRig.h"
+#include "analysis/BodeRig.h"
 #include "remote/ScpiSession.h"
 #include "support/FakeRemoteHost.h"
 

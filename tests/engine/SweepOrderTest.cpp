@@ -9,7 +9,7 @@
 #include "engine/AudioFFT.h"
 #include "engine/Frequency.h"
 #include "engine/Sweep.h"
-#include "logic/SweepTestState.h"
+#include "engine/SweepTestState.h"
 #include "support/RecordingSurface.h"
 
 namespace {

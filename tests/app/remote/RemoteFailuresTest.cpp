@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "app/instruments/InstrumentWindow.h"
 #include "app/instruments/bode/BodeBench.h"
+#include "app/program/InstrumentMenu.h"
 #include "app/program/Program.h"
 #include "app/remote/RemoteControl.h"
 #include "app/remote/RemoteServer.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "support/FakeAudioSystem.h"
 #include "support/PulseServerOverride.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
@@ -30,20 +34,14 @@ class RemoteFailuresTest : public ::testing::Test {
             std::make_unique<SystemSoundInput>(std::make_unique<FakeAudioSystem>()));
         face->Start();
         ASSERT_TRUE(face->StartRemote("127.0.0.1", 0));
-        client.connectToHost(QHostAddress::LocalHost, face->remote().server().port());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return client.state() == QTcpSocket::ConnectedState; }, 3000));
+        ASSERT_TRUE(client.Connect(face->remote().server().port(), 3000));
     }
     void TearDown() override {
         face.reset();
         noServer.reset();
     }
 
-    QByteArray Query(const QByteArray& line, int ms = 5000) {
-        client.write(line + "\n");
-        (void)QTest::qWaitFor([&] { return client.canReadLine(); }, ms);
-        return client.canReadLine() ? client.readLine().trimmed() : QByteArray();
-    }
+    QByteArray Query(const QByteArray& line, int ms = 5000) { return client.Query(line, ms); }
     // Output and input of the network analyzer, by their names in the lists.
     void Devices(const std::string& output, const std::string& input) {
         BodeBench& bench = face->bode();
@@ -56,7 +54,7 @@ class RemoteFailuresTest : public ::testing::Test {
     QTemporaryDir config;
     std::unique_ptr<PulseServerOverride> noServer;  // no sound server: the built-in card only
     std::unique_ptr<Program> face;
-    QTcpSocket client;
+    ScpiClient client;
 };
 
 TEST_F(RemoteFailuresTest, ARefusedSweepLeavesNoOlderDataAndSaysWhy) {
@@ -85,6 +83,30 @@ TEST_F(RemoteFailuresTest, ASweepAbortedOnItsOwnIsAnErrorInTheQueue) {
     EXPECT_EQ(Query(":SYST:ERR?;:BODE:DATA?"),
               QByteArray("-240,\"Hardware error; ") + reason.c_str() + "\";#10");
     EXPECT_EQ(Query(":SYST:ERR?"), "0,\"No error\"");
+}
+
+// A sweep measured with other settings is no result of the settings in force: once they change,
+// by a client or in the window, the state is IDLE and the data empty until the next sweep.
+TEST_F(RemoteFailuresTest, NewSettingsLeaveNoSweepMeasuredWithOlderOnes) {
+    Devices("QM-7104 RC test network", "QM-7104 RC test network");
+    const QByteArray sweep = ":BODE:RUN;*OPC?;:BODE:STAT?";
+    EXPECT_EQ(Query(":BODE:STAR 500;STOP 2000;POIN 3;" + sweep, 30000), "1;DONE");
+    // The same value again changes nothing; a new one does, for the queries after it only.
+    EXPECT_EQ(Query(":BODE:STAR 500;:BODE:STAT?"), "DONE");
+    EXPECT_EQ(Query(":BODE:STAT?;:BODE:STAR 600;:BODE:STAT?;:BODE:DATA?"), "DONE;IDLE;#10");
+
+    EXPECT_EQ(Query(sweep, 30000), "1;DONE");
+    EXPECT_EQ(Query(":BODE:MODE GEN;:BODE:STAT?;:BODE:DATA?"), "IDLE;#10");
+    EXPECT_EQ(Query(":BODE:MODE REF;" + sweep, 30000), "1;DONE");
+    ASSERT_EQ(Query(":DISP:WIND:OPEN BODE;:SYST:ERR?"), "0,\"No error\"");
+    QWidget* window = face->instruments().window("BODE");
+    ASSERT_NE(window, nullptr);
+    auto* stop = window->findChild<QLineEdit*>("bodeStop");
+    ASSERT_NE(stop, nullptr);
+    stop->selectAll();
+    QTest::keyClicks(stop, "3000");
+    QTest::keyClick(stop, Qt::Key_Return);
+    EXPECT_EQ(Query(":BODE:STOP?;:BODE:STAT?;:BODE:DATA?"), "3000;IDLE;#10");
 }
 
 }  // namespace

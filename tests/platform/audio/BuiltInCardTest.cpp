@@ -75,16 +75,17 @@ std::complex<double> ExactRc(double hz) {
 
 TEST(BuiltInCard, BothDevicesAreListedLastAsOutputs) {
     const auto list = BuildOutputList(ServerSinks{"a", {{"a", "Speakers"}, {"b", "HDMI"}}}, {});
-    ASSERT_EQ(list.size(), 5u);
+    ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[0].name, "Default output (Speakers)");
     EXPECT_EQ(list[2].name, "HDMI");
     EXPECT_EQ(list[3].name, "QM-7104 loopback");
     EXPECT_EQ(list[4].name, "QM-7104 RC test network");
+    EXPECT_EQ(list[5].name, "QM-7104 test device");
     // A default remembered under another device's description is still the default.
     EXPECT_EQ(FindOutput(list, "Default output (Headphones)"), &list[0]);
     EXPECT_EQ(FindOutput(list, "Headphones"), nullptr);
     const auto alsa = BuildOutputList(std::nullopt, {{"hw:0", 3}});
-    ASSERT_EQ(alsa.size(), 3u);
+    ASSERT_EQ(alsa.size(), 4u);
     EXPECT_EQ(alsa[0].kind, OutputKind::PortAudio);
 }
 

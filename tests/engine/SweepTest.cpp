@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/AudioFFT.h"
-#include "logic/SweepTestState.h"
+#include "engine/SweepTestState.h"
 #include "support/RecordingSurface.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "analysis/Measurements.h"
 #include "engine/AudioFFT.h"
 #include "engine/Sweep.h"
-#include "logic/SweepTestState.h"
+#include "engine/SweepTestState.h"
 
 namespace {
 

@@ -44,28 +44,33 @@ TEST(InputList, NumberingWithAndWithoutASoundServer) {
          alsa,
          {"Default input (USB Microphone)", "Built-in Audio Analog Stereo", "USB Microphone",
           "Monitor of Built-in Audio Analog Stereo", "Monitor of HDMI", "QM-7104 test signal",
-          "QM-7104 loopback", "QM-7104 RC test network"}},
+          "QM-7104 loopback", "QM-7104 RC test network",
+          "QM-7104 test device"}},
         {"server without sources",
          ServerSources{},
          alsa,
-         {"Default input", "QM-7104 test signal", "QM-7104 loopback", "QM-7104 RC test network"}},
+         {"Default input", "QM-7104 test signal", "QM-7104 loopback", "QM-7104 RC test network",
+          "QM-7104 test device"}},
         {"no server: ALSA through PortAudio",
          std::nullopt,
          alsa,
          {"default", "HDA Intel PCH: ALC257 Analog (hw:0,0)", "pulse", "QM-7104 test signal",
-          "QM-7104 loopback", "QM-7104 RC test network"}},
+          "QM-7104 loopback", "QM-7104 RC test network",
+          "QM-7104 test device"}},
         {"no server and no input at all",
          std::nullopt,
          PortAudioSources{},
-         {"QM-7104 test signal", "QM-7104 loopback", "QM-7104 RC test network"}},
+         {"QM-7104 test signal", "QM-7104 loopback", "QM-7104 RC test network",
+          "QM-7104 test device"}},
     };
     for (const Case& c : cases) {
         std::vector<InputEntry> list = BuildInputList(c.server, c.portAudio);
         EXPECT_EQ(Names(list), c.names) << c.what;
-        ASSERT_GE(list.size(), 3u);
-        EXPECT_EQ(list[list.size() - 3].kind, InputKind::TestSignal) << c.what;
-        EXPECT_EQ(list[list.size() - 2].kind, InputKind::Loopback) << c.what;
-        EXPECT_EQ(list.back().kind, InputKind::RcNetwork) << c.what;
+        ASSERT_GE(list.size(), 4u);
+        EXPECT_EQ(list[list.size() - 4].kind, InputKind::TestSignal) << c.what;
+        EXPECT_EQ(list[list.size() - 3].kind, InputKind::Loopback) << c.what;
+        EXPECT_EQ(list[list.size() - 2].kind, InputKind::RcNetwork) << c.what;
+        EXPECT_EQ(list.back().kind, InputKind::TestDevice) << c.what;
     }
     std::vector<InputEntry> list = BuildInputList(ServerWithMonitorsInBetween(), alsa);
     EXPECT_EQ(list[0].kind, InputKind::ServerDefault);
@@ -87,14 +92,14 @@ TEST(InputList, EachEntrySaysWhatItIsWhateverItsNumber) {
     EXPECT_THAT(Keys(BuildInputList(ServerWithMonitorsInBetween(), {})),
                 ElementsAre("default", "alsa_input.analog", "alsa_input.usb",
                             "alsa_output.analog.monitor", "alsa_output.hdmi.monitor", "test-signal",
-                            "qm7104:loopback", "qm7104:rc-test-network"));
+                            "qm7104:loopback", "qm7104:rc-test-network", "qm7104:test-device"));
     // A card's device by the card's id (its number changes as cards come and go), a plug-in by
     // its name; ALSA's default is not the sound server's.
     const PortAudioSources alsa{PortAudioSource{"default", 7, {}},
                                 {{"USB Audio: - (hw:2,0)", 2, "Device,0"}, {"pulse", 5, {}}}};
     EXPECT_THAT(Keys(BuildInputList(std::nullopt, alsa)),
                 ElementsAre("alsa:default", "alsa:Device,0", "alsa:pulse", "test-signal",
-                            "qm7104:loopback", "qm7104:rc-test-network"));
+                            "qm7104:loopback", "qm7104:rc-test-network", "qm7104:test-device"));
 }
 
 class SystemInputTest : public ::testing::Test {
@@ -120,14 +125,14 @@ class SystemInputTest : public ::testing::Test {
 };
 
 TEST_F(SystemInputTest, ListIsBuiltAfreshAndAsksPortAudioOnlyWithoutAServer) {
-    EXPECT_EQ(input->deviceCount(), 8);
+    EXPECT_EQ(input->deviceCount(), 9);
     EXPECT_EQ(input->deviceName(4), "Monitor of HDMI");
     EXPECT_EQ(system->portAudioListings, 0);
 
     // The server goes away: the ALSA devices are listed instead, without a restart.
     system->server.reset();
     system->portAudio = {PortAudioSource{"default", 0, {}}, {{"USB Audio (hw:1,0)", 3, "USB,0"}}};
-    EXPECT_EQ(input->deviceCount(), 5);
+    EXPECT_EQ(input->deviceCount(), 6);
     EXPECT_EQ(input->deviceName(1), "USB Audio (hw:1,0)");
     EXPECT_EQ(system->portAudioListings, 1);
 }
@@ -137,11 +142,12 @@ TEST_F(SystemInputTest, AServerThatDoesNotAnswerLeavesOnlyTheBuiltInInputs) {
     system->server.reset();
     system->serverSilent = true;
     system->portAudio = {PortAudioSource{"default", 0, {}}, {{"pulse", 3, {}}}};
-    ASSERT_EQ(input->deviceCount(), 3);
+    ASSERT_EQ(input->deviceCount(), 4);
     EXPECT_EQ(input->deviceKey(0), "test-signal");
     EXPECT_EQ(input->deviceKey(1), "qm7104:loopback");
     EXPECT_EQ(input->deviceKey(2), "qm7104:rc-test-network");
-    EXPECT_EQ(input->deviceKey(3), "");
+    EXPECT_EQ(input->deviceKey(3), "qm7104:test-device");
+    EXPECT_EQ(input->deviceKey(4), "");
     EXPECT_EQ(system->portAudioListings, 0);
     const WaveInHandle h = Open(0);
     EXPECT_NE(h, kNoWaveIn);
@@ -159,7 +165,7 @@ TEST_F(SystemInputTest, NumbersOpenTheirOwnDeviceOrNone) {
     const Case cases[] = {
         {-1, true, ""},  // the system's default
         {0, true, ""},       {2, true, "alsa_input.usb"}, {4, true, "alsa_output.hdmi.monitor"},
-        {8, false, nullptr}, {1000, false, nullptr}};
+        {9, false, nullptr}, {1000, false, nullptr}};
     for (const Case& c : cases) {
         system->opened.clear();
         WaveInHandle h = Open(c.id);

@@ -8,7 +8,7 @@
 
 #include "core/TextForms.h"
 #include "logger/LogGraph.h"
-#include "logic/LoggerRig.h"
+#include "logger/LoggerRig.h"
 
 namespace {
 

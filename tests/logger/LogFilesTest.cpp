@@ -9,7 +9,7 @@
 
 #include "core/TextForms.h"
 #include "logger/LogGraph.h"
-#include "logic/LoggerRig.h"
+#include "logger/LoggerRig.h"
 #include "support/FakeFileDialog.h"
 #include "support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "logic/BodeRig.h"
+#include "analysis/BodeRig.h"
 
 namespace {
 

@@ -150,10 +150,11 @@ class SystemSoundInputTest : public ::testing::Test {
 
 TEST_F(SystemSoundInputTest, TestSignalThenTheBuiltInCardListedLastAndOthersHaveNames) {
     int32_t n = input.deviceCount();
-    ASSERT_GE(n, 3);
-    EXPECT_EQ(input.deviceName(n - 3), "QM-7104 test signal");
-    EXPECT_EQ(input.deviceName(n - 2), "QM-7104 loopback");
-    EXPECT_EQ(input.deviceName(n - 1), "QM-7104 RC test network");
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(input.deviceName(n - 4), "QM-7104 test signal");
+    EXPECT_EQ(input.deviceName(n - 3), "QM-7104 loopback");
+    EXPECT_EQ(input.deviceName(n - 2), "QM-7104 RC test network");
+    EXPECT_EQ(input.deviceName(n - 1), "QM-7104 test device");
     for (int32_t id = 0; id < n; ++id) EXPECT_FALSE(input.deviceName(id).empty()) << id;
     EXPECT_EQ(input.deviceName(n), "");
     EXPECT_EQ(input.deviceName(-1), "");

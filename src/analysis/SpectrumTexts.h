@@ -1,0 +1,21 @@
+#pragma once
+// The spectrum analyzer's texts as its window shows and exports them: the read-out panel of a
+// channel and the CSV file of the shown channels. Kept beside the analyzer so they are tested
+// without a window.
+
+#include <string>
+
+#include "analysis/SpectrumAnalyzer.h"
+
+// A figure with fixed decimals and a point whatever the locale; "----" for one that cannot be
+// made (not valid, or not finite).
+std::string SpectrumFigure(bool valid, double v, int decimals);
+
+// The read-outs of `channel` (0 left, 1 right) as lines of "name  figure unit": peak, level,
+// THD, THD+N, SINAD, SNR and the noise floor per bin, "----" for a figure that cannot be made.
+// Levels are in dBV while the analyzer has a reference, dBFS otherwise.
+std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel);
+
+// The export of the shown channels: a header line ("frequency_hz,left_dbfs,right_dbfs"), then a
+// line per bin; with both channels shown each level is in its own channel's unit offset.
+std::string SpectrumExportCsv(const SpectrumAnalyzer& analyzer);

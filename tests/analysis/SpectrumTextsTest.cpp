@@ -1,0 +1,108 @@
+// The spectrum window's texts without the window: the read-out panel and the CSV export, from an
+// analyzer of a real ring and the real transform fed a tone of known level.
+
+#include "analysis/SpectrumTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/InputRing.h"
+#include "platform/fft/FftwRealFft.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAmplitude = 8000;  // samples, on both channels
+
+struct Rig {
+    Rig() { spectrum.apply(SpectrumPreferences{}); }
+    // The same 1 kHz tone on both channels.
+    void WriteTone(size_t frames) {
+        std::vector<int16_t> v(2 * frames);
+        for (size_t i = 0; i < frames; ++i)
+            v[2 * i] = v[2 * i + 1] = static_cast<int16_t>(std::lround(
+                kAmplitude * std::sin(2 * kPi * 1000 * static_cast<double>(i) / 44100)));
+        ring.write(v.data(), v.size());
+        spectrum.update();
+    }
+    InputRing ring{1 << 18};
+    FftwRealFft fft;
+    SpectrumAnalyzer spectrum{ring, fft};
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The figure after `label` at the start of a read-out line.
+double FigureOf(const std::string& text, const std::string& label) {
+    for (const std::string& line : Lines(text))
+        if (line.rfind(label, 0) == 0) return std::stod(line.substr(label.size()));
+    ADD_FAILURE() << "no line " << label << " in\n" << text;
+    return NAN;
+}
+
+TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUnit) {
+    Rig rig;
+    const std::string none = SpectrumReadoutText(rig.spectrum, 0);
+    EXPECT_NE(none.find("Peak   ---- Hz\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("Level  ---- dBFS\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("SNR    ---- dB\n"), std::string::npos) << none;
+    // 44100 Hz over 16384 points.
+    EXPECT_NE(none.find("per 2.69 Hz bin"), std::string::npos) << none;
+
+    // 1 V RMS is a sine of 2 * kAmplitude peak to peak on the left, of twice that on the right.
+    rig.spectrum.setReference(true, 2 * kAmplitude, 4 * kAmplitude);
+    rig.WriteTone(1 << 16);
+    const std::string left = SpectrumReadoutText(rig.spectrum, 0);
+    const std::string right = SpectrumReadoutText(rig.spectrum, 1);
+    EXPECT_NEAR(FigureOf(left, "Peak   "), 1000, 0.5) << left;
+    EXPECT_NEAR(FigureOf(left, "Level  "), 0, 0.05) << left;
+    EXPECT_NEAR(FigureOf(right, "Level  "), -20 * std::log10(2.0), 0.05) << right;
+    EXPECT_NE(left.find(" dBV\n"), std::string::npos) << left;
+    EXPECT_EQ(left.find("----"), std::string::npos) << left;
+}
+
+TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {
+    Rig rig;
+    rig.spectrum.setReference(true, 2 * kAmplitude, 4 * kAmplitude);
+    rig.WriteTone(1 << 16);
+
+    const std::vector<std::string> both = Lines(SpectrumExportCsv(rig.spectrum));
+    ASSERT_EQ(both.size(), 1 + 16384 / 2 + 1u);
+    EXPECT_EQ(both[0], "frequency_hz,left_dbv,right_dbv");
+    const double binHz = 44100.0 / 16384;
+    for (size_t k = 0; k + 1 < both.size(); ++k) {
+        double hz = 0, l = 0, r = 0;
+        ASSERT_EQ(std::sscanf(both[k + 1].c_str(), "%lf,%lf,%lf", &hz, &l, &r), 3) << both[k + 1];
+        ASSERT_NEAR(hz, static_cast<double>(k) * binHz, 0.0006) << both[k + 1];
+        // The same signal; the right channel's reference is twice the left's. (Bins at the floor
+        // stay at the floor.)
+        if (l > -200) {
+            ASSERT_NEAR(l - r, 20 * std::log10(2.0), 0.011) << both[k + 1];
+        }
+    }
+
+    // One channel shown: its own column, the same lines.
+    SpectrumPreferences p;
+    p.channels = SpectrumChannels::Right;
+    rig.spectrum.apply(p);
+    const std::vector<std::string> right = Lines(SpectrumExportCsv(rig.spectrum));
+    ASSERT_EQ(right.size(), both.size());
+    EXPECT_EQ(right[0], "frequency_hz,right_dbv");
+    for (size_t i = 1; i < right.size(); i += 997) {
+        const std::string& b = both[i];
+        EXPECT_EQ(right[i], b.substr(0, b.find(',')) + b.substr(b.rfind(','))) << i;
+    }
+}
+
+}  // namespace
