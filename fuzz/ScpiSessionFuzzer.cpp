@@ -18,6 +18,10 @@ namespace {
 class FuzzHost : public RemoteHost {
   public:
     std::string Version() override { return "0"; }
+    std::optional<std::string> SelfTest() override {
+        selfTestFails = !selfTestFails;
+        return selfTestFails ? std::optional<std::string>("failed") : std::nullopt;
+    }
     void Reset() override {}
     bool OperationsPending() override { return pending; }
     void Run() override { messages = 1; }
@@ -39,6 +43,7 @@ class FuzzHost : public RemoteHost {
 
     std::unique_ptr<ScopeState> state = MakeScopeState();
     bool pending = false;
+    bool selfTestFails = false;
     int messages = 0;
 };
 

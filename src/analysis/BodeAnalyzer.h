@@ -107,4 +107,15 @@ class BodeControl {
     virtual bool Calibrate(std::string& error) = 0;
     virtual void Abort() = 0;
     virtual void SettingsChanged() = 0;
+
+    // The devices the next sweep plays on and reads, by the names the program's output and input
+    // lists give. The outputs listed afresh, and the one chosen (empty: the system's default).
+    virtual std::vector<std::string> OutputNames() = 0;
+    virtual std::string OutputDevice() = 0;
+    // The inputs listed afresh, and the one chosen (empty: whatever input the scope has).
+    virtual std::vector<std::string> InputNames() = 0;
+    virtual std::string InputDevice() = 0;
+    // Choose a listed device (an input may be empty); what is wrong when it cannot be used.
+    virtual std::optional<std::string> SetOutputDevice(const std::string& name) = 0;
+    virtual std::optional<std::string> SetInputDevice(const std::string& name) = 0;
 };

@@ -11,9 +11,9 @@ std::string CheckBodeSettings(const BodeSettings& s) {
     if (!(s.stopHz >= kBodeMinHz && s.stopHz <= kBodeMaxHz))
         return "The stop frequency must lie between 1 Hz and 21 kHz.";
     if (!(s.stopHz > s.startHz)) return "The stop frequency must lie above the start frequency.";
-    if (s.pointsPerDecade < 1 || s.pointsPerDecade > kBodeMaxPointsPerDecade)
+    if (s.pointsPerDecade < kBodeMinPointsPerDecade || s.pointsPerDecade > kBodeMaxPointsPerDecade)
         return "The points per decade must lie between 1 and 100.";
-    if (!(s.levelDbfs >= kBodeMinLevelDbfs && s.levelDbfs <= 0.0))
+    if (!(s.levelDbfs >= kBodeMinLevelDbfs && s.levelDbfs <= kBodeMaxLevelDbfs))
         return "The level must lie between -60 and 0 dBFS.";
     if (s.averages < 1 || s.averages > kBodeMaxAverages)
         return "The averages must lie between 1 and 16.";

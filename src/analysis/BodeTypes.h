@@ -29,8 +29,10 @@ struct BodeSettings {
 
 inline constexpr double kBodeMinHz = 1.0;
 inline constexpr double kBodeMaxHz = 21000.0;
+inline constexpr int kBodeMinPointsPerDecade = 1;
 inline constexpr int kBodeMaxPointsPerDecade = 100;
 inline constexpr double kBodeMinLevelDbfs = -60.0;
+inline constexpr double kBodeMaxLevelDbfs = 0.0;
 inline constexpr int kBodeMaxAverages = 16;
 
 // Empty when the settings can be swept, else what is wrong with them.

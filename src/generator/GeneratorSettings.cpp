@@ -110,7 +110,7 @@ std::optional<std::string> CheckChannel(const ChannelSettings& c) {
         !InRange(c.sweepStop, kMinFrequency, kMaxFrequency))
         return "The frequency must be from 0.1 Hz to 22 kHz.";
     if (!InRange(c.level, kMinLevel, kMaxLevel)) return "The level must be from -140 to 0 dBFS.";
-    if (!InRange(c.offset, -1.0, 1.0)) return "The offset must be within full scale.";
+    if (!InRange(c.offset, -kMaxOffset, kMaxOffset)) return "The offset must be within full scale.";
     if (!InRange(c.duty, kMinDuty, kMaxDuty)) return "The duty cycle must be from 0.1 to 99.9 %.";
     if (!InRange(c.phase, -kMaxPhase, kMaxPhase))
         return "The phase must be from -360 to 360 degrees.";

@@ -17,6 +17,7 @@ inline constexpr double kMaxLevel = 0.0;  // dBFS: never louder than full scale
 inline constexpr double kMinLevel = -140.0;
 inline constexpr double kMinDuty = 0.1;  // percent
 inline constexpr double kMaxDuty = 99.9;
+inline constexpr double kMaxOffset = 1.0;     // fraction of full scale, either way
 inline constexpr double kMaxPhase = 360.0;    // degrees, either way
 inline constexpr double kMinSweepTime = 0.1;  // seconds
 inline constexpr double kMaxSweepTime = 3600.0;

@@ -1,11 +1,13 @@
 #include "remote/BodeCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "analysis/BodeAnalyzer.h"
 #include "analysis/BodeFile.h"
+#include "remote/GeneratorCommands.h"
 #include "remote/RemoteHost.h"
 
 namespace {
@@ -29,6 +31,28 @@ void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply
     }
     bode->analyzer().Apply(s);
     bode->SettingsChanged();
+}
+
+// Chooses a device by its listed name (an input may be "": the scope's own); -224 for a name
+// not listed, -221 while a sweep runs on the devices, -240 for one the analyzer cannot use.
+void SetDevice(ScpiCall& call, std::vector<std::string> (BodeControl::*list)(),
+               std::optional<std::string> (BodeControl::*choose)(const std::string&),
+               bool emptyAllowed) {
+    const std::optional<std::string> name = call.String(0);
+    if (!name) return;
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    const std::vector<std::string> names = (b->*list)();
+    if (!(emptyAllowed && name->empty()) &&
+        std::find(names.begin(), names.end(), *name) == names.end()) {
+        call.Error(kIllegalParameterValue, "no device of that name");
+        return;
+    }
+    if (b->analyzer().Running()) {
+        call.Error(kSettingsConflict, "the devices change between sweeps");
+        return;
+    }
+    if (std::optional<std::string> wrong = (b->*choose)(*name)) call.Error(kHardwareError, *wrong);
 }
 
 bool Whole(double v) {
@@ -115,12 +139,11 @@ void BodeCalibrate(ScpiCall& call) {
     if (!b->Calibrate(error)) call.Error(kHardwareError, error);
 }
 void BodeCalibrationUse(ScpiCall& call) {
-    static constexpr std::string_view kStates[] = {"OFF", "ON", "0", "1"};
-    const std::optional<size_t> state = call.Choice(0, kStates);
-    if (!state) return;
+    const std::optional<bool> use = call.Boolean(0);
+    if (!use) return;
     if (BodeControl* b = Analyzer(call)) {
         BodeSettings s = b->analyzer().settings;
-        s.useCalibration = *state % 2 == 1;
+        s.useCalibration = *use;
         b->analyzer().Apply(s);
         b->SettingsChanged();
     }
@@ -140,4 +163,19 @@ void BodeDelayQuery(ScpiCall& call) {
     static constexpr const char* kNames[] = {"NONE", "PROB", "REL", "CAL"};
     call.Reply(ScpiNumber(static_cast<double>(d.frames) / BodeSweep::kSampleRate) + "," +
                kNames[static_cast<int>(d.source)]);
+}
+
+void BodeOutputDevice(ScpiCall& call) {
+    SetDevice(call, &BodeControl::OutputNames, &BodeControl::SetOutputDevice, false);
+}
+void BodeOutputDeviceQuery(ScpiCall& call) {
+    BodeControl* b = Analyzer(call);
+    if (!b) return;
+    call.ReplyString(NamedOutput(b->OutputDevice(), [b] { return b->OutputNames(); }));
+}
+void BodeInputDevice(ScpiCall& call) {
+    SetDevice(call, &BodeControl::InputNames, &BodeControl::SetInputDevice, true);
+}
+void BodeInputDeviceQuery(ScpiCall& call) {
+    if (BodeControl* b = Analyzer(call)) call.ReplyString(b->InputDevice());
 }

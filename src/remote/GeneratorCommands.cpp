@@ -49,6 +49,13 @@ void QueryNumber(ScpiCall& call) {
 
 }  // namespace
 
+std::string NamedOutput(const std::string& device,
+                        const std::function<std::vector<std::string>()>& list) {
+    if (!device.empty()) return device;
+    const std::vector<std::string> names = list();
+    return names.empty() ? std::string() : names.front();
+}
+
 void SourceFunction(ScpiCall& call) {
     const std::optional<size_t> c = Channel(call);
     if (!c) return;
@@ -146,23 +153,15 @@ void OutputDevice(ScpiCall& call) {
 void OutputDeviceQuery(ScpiCall& call) {
     GeneratorControl* g = Generator(call);
     if (!g) return;
-    // None chosen is the system's default, which the list names first.
-    std::string device = g->device();
-    if (device.empty()) {
-        const std::vector<std::string> names = g->ListOutputs();
-        if (!names.empty()) device = names.front();
-    }
-    call.ReplyString(device);
+    call.ReplyString(NamedOutput(g->device(), [g] { return g->ListOutputs(); }));
 }
 
 void OutputState(ScpiCall& call) {
-    static constexpr std::string_view kStates[] = {"OFF", "ON", "0", "1"};
-    const std::optional<size_t> state = call.Choice(0, kStates);
-    if (!state) return;
+    const std::optional<bool> on = call.Boolean(0);
+    if (!on) return;
     GeneratorControl* g = Generator(call);
     if (!g) return;
-    if (std::optional<std::string> wrong = g->SetOutput(*state % 2 == 1))
-        call.Error(kHardwareError, *wrong);
+    if (std::optional<std::string> wrong = g->SetOutput(*on)) call.Error(kHardwareError, *wrong);
 }
 
 void OutputStateQuery(ScpiCall& call) {

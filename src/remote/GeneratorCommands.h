@@ -2,7 +2,35 @@
 // The signal generator's rows of the SCPI tree (:SOURce<n>:... and :OUTPut...), reaching the
 // generator through RemoteHost::Generator().
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generator/GeneratorSettings.h"
 #include "remote/ScpiCall.h"
+
+// The numeric parameters, from the generator's own limits and first-start settings.
+inline constexpr ScpiNumeric kSourceFrequencyParam{ScpiQuantity::Frequency, kMinFrequency,
+                                                   kMaxFrequency, ChannelSettings{}.frequency};
+inline constexpr ScpiNumeric kSourceLevelParam{ScpiQuantity::Level, kMinLevel, kMaxLevel,
+                                               ChannelSettings{}.level};
+inline constexpr ScpiNumeric kSourceOffsetParam{ScpiQuantity::Fraction, -kMaxOffset, kMaxOffset,
+                                                ChannelSettings{}.offset};
+inline constexpr ScpiNumeric kSourcePhaseParam{ScpiQuantity::Angle, -kMaxPhase, kMaxPhase,
+                                               ChannelSettings{}.phase};
+inline constexpr ScpiNumeric kSourceDutyParam{ScpiQuantity::Percent, kMinDuty, kMaxDuty,
+                                              ChannelSettings{}.duty};
+inline constexpr ScpiNumeric kSourceSweepStartParam{ScpiQuantity::Frequency, kMinFrequency,
+                                                    kMaxFrequency, ChannelSettings{}.sweepStart};
+inline constexpr ScpiNumeric kSourceSweepStopParam{ScpiQuantity::Frequency, kMinFrequency,
+                                                   kMaxFrequency, ChannelSettings{}.sweepStop};
+inline constexpr ScpiNumeric kSourceSweepTimeParam{ScpiQuantity::Time, kMinSweepTime, kMaxSweepTime,
+                                                   ChannelSettings{}.sweepTime};
+
+// The output device as :OUTPut:DEVice? names it: none chosen is the system's default, which the
+// list names first.
+std::string NamedOutput(const std::string& device,
+                        const std::function<std::vector<std::string>()>& list);
 
 void SourceFunction(ScpiCall& call);
 void SourceFunctionQuery(ScpiCall& call);

@@ -19,6 +19,8 @@ class RemoteHost {
 
     // The program's version, for *IDN?.
     virtual std::string Version() = 0;
+    // *TST?: what failed in the self-test of the built-in devices; nullopt when it passed.
+    virtual std::optional<std::string> SelfTest() = 0;
     // The first-start panel state, in memory only: no settings file is read or written.
     virtual void Reset() = 0;
     // Whether an operation started by an earlier command (a single capture, the first buffer

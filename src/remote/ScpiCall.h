@@ -26,15 +26,38 @@ enum ScpiError : int {
     kMissingParameter = -109,
     kUndefinedHeader = -113,
     kHeaderSuffixOutOfRange = -114,
+    kInvalidSuffix = -131,
+    kSuffixNotAllowed = -138,
     kInvalidStringData = -151,
     kBlockDataError = -160,
     kInvalidBlockData = -161,
+    kSettingsConflict = -221,
     kDataOutOfRange = -222,
     kTooMuchData = -223,
     kIllegalParameterValue = -224,
     kHardwareError = -240,
+    kSelfTestFailed = -330,
     kQueueOverflow = -350,
 };
+
+// What a numeric parameter measures, which decides the suffixes it takes: Frequency (HZ), Time
+// (S) and Voltage (V) take SI multipliers (KHZ, MS, MV; MHZ is megahertz); Level is in dBFS and
+// takes DB and DBFS; Angle takes DEG; Percent is a value in percent (PCT); Fraction is a fraction
+// of full scale, which PCT divides by 100. None takes no suffix.
+enum class ScpiQuantity { None, Frequency, Time, Voltage, Level, Angle, Percent, Fraction };
+
+// A numeric setting's parameter: its unit, the least and most the instrument takes, and its
+// first-start value; MINimum, MAXimum and DEFault stand for the three, in the setting and as the
+// parameter of its query.
+struct ScpiNumeric {
+    ScpiQuantity unit = ScpiQuantity::None;
+    double min = 0;
+    double max = 0;
+    double def = 0;
+};
+
+// The base suffix of the quantity ("HZ"); empty for None.
+std::string_view ScpiUnitName(ScpiQuantity unit);
 
 // The standard text of an error number ("Undefined header"); "Error" for one not listed.
 std::string_view ScpiErrorText(int code);
@@ -54,7 +77,6 @@ struct ScpiClientSettings {
     bool waveformAscii = false;
 };
 
-
 // A number in SCPI's response form: a plain decimal with a point, as short as gives the value
 // back exactly; 9.91E37 (not a number) for NaN and infinities.
 std::string ScpiNumber(double value);
@@ -62,12 +84,14 @@ std::string ScpiNumber(double value);
 class ScpiCall {
   public:
     ScpiCall(RemoteHost& host, ScpiSession& session, ScpiClientSettings& client,
-             std::span<const ScpiParam> params, std::span<const int> suffixes, std::string& reply)
+             std::span<const ScpiParam> params, std::span<const int> suffixes, std::string& reply,
+             const ScpiNumeric* numeric = nullptr)
         : host(host),
           session(session),
           client(client),
           params(params),
           suffixes(suffixes),
+          numeric(numeric),
           reply_(reply) {}
 
     RemoteHost& host;
@@ -77,6 +101,8 @@ class ScpiCall {
     std::span<const ScpiParam> params;
     // The numeric suffix of each "#" node of the pattern, in order (1 when the client gave none).
     std::span<const int> suffixes;
+    // The row's numeric parameter, when it has one: Number() reads its units and limits.
+    const ScpiNumeric* numeric;
 
     // The parameter at `index` matched against one of the patterns ("ASCii", "WORD"): the
     // index of the matching pattern, or nullopt after queueing -224 (or -104 when it is no
@@ -86,8 +112,18 @@ class ScpiCall {
     // CHANnel<n> with n from 1 to `channels`; a missing parameter is channel 1. nullopt after
     // queueing the error.
     std::optional<int> Channel(size_t index, int channels);
-    // A decimal number, with exponent; nullopt after queueing -104 (-109 when missing).
+    // A decimal number, with exponent; nullopt after queueing -104 (-109 when missing). With the
+    // row's numeric parameter it also takes MIN, MAX, DEF and a suffix of its unit, and refuses
+    // what lies outside its limits with -222; without, it takes no suffix (-138).
+    // INFinity, NINFinity and NAN are SCPI's 9.9E37, -9.9E37 and 9.91E37: outside every limit.
     std::optional<double> Number(size_t index);
+    // A numeric setting's query given MINimum, MAXimum or DEFault: answers that limit (-224 for
+    // another parameter).
+    void ReplyLimit(size_t index);
+    // A whole Number(); a fraction is -222 too.
+    std::optional<int> WholeNumber(size_t index);
+    // ON, OFF or a number, rounded, that is ON unless 0; nullopt after queueing the error.
+    std::optional<bool> Boolean(size_t index);
     // A quoted string; nullopt after queueing -104 (-109 when missing).
     std::optional<std::string> String(size_t index);
 

@@ -36,8 +36,42 @@ void Wai(ScpiCall& call) {
     call.session.WaitForOperations(std::nullopt);
 }
 
+void Opc(ScpiCall& call) {
+    call.session.ArmOperationComplete();
+}
+
 void EsrQuery(ScpiCall& call) {
     call.Reply(std::to_string(call.session.TakeEventStatus()));
+}
+
+// *ESE and *SRE: an 8-bit mask.
+constexpr ScpiNumeric kRegisterMask{ScpiQuantity::None, 0, 255, 0};
+
+void Ese(ScpiCall& call) {
+    if (const std::optional<int> mask = call.WholeNumber(0)) call.session.SetEventEnable(*mask);
+}
+
+void EseQuery(ScpiCall& call) {
+    call.Reply(std::to_string(call.session.EventEnable()));
+}
+
+void Sre(ScpiCall& call) {
+    if (const std::optional<int> mask = call.WholeNumber(0)) call.session.SetServiceEnable(*mask);
+}
+
+void SreQuery(ScpiCall& call) {
+    call.Reply(std::to_string(call.session.ServiceEnable()));
+}
+
+void StbQuery(ScpiCall& call) {
+    call.Reply(std::to_string(call.session.StatusByte()));
+}
+
+// 0 when the built-in devices pass their self-test; 1 and a -330 saying what failed else.
+void TstQuery(ScpiCall& call) {
+    const std::optional<std::string> failed = call.host.SelfTest();
+    if (failed) call.Error(kSelfTestFailed, *failed);
+    call.Reply(failed ? "1" : "0");
 }
 
 void ErrorQuery(ScpiCall& call) {
@@ -217,6 +251,13 @@ constexpr ScpiCommand kScpiCommands[] = {
     {"*OPC?", 0, 0, &OpcQuery},
     {"*WAI", 0, 0, &Wai},
     {"*ESR?", 0, 0, &EsrQuery},
+    {"*ESE", 1, 1, &Ese, &kRegisterMask},
+    {"*ESE?", 0, 1, &EseQuery, &kRegisterMask},
+    {"*SRE", 1, 1, &Sre, &kRegisterMask},
+    {"*SRE?", 0, 1, &SreQuery, &kRegisterMask},
+    {"*STB?", 0, 0, &StbQuery},
+    {"*OPC", 0, 0, &Opc},
+    {"*TST?", 0, 0, &TstQuery},
     {":SYSTem:ERRor[:NEXT]?", 0, 0, &ErrorQuery},
     {":SYSTem:ERRor:COUNt?", 0, 0, &ErrorCountQuery},
     {":SYSTem:VERSion?", 0, 0, &VersionQuery},
@@ -269,24 +310,24 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":SPECtrum:FREeze?", 0, 0, &SpectrumFreezeQuery},
     {":SPECtrum:UNIT?", 0, 0, &SpectrumUnitQuery},
     {":SPECtrum:LOWest?", 0, 0, &SpectrumLowestQuery},
-    {":SPECtrum:SIZE", 1, 1, &SpectrumSize},
-    {":SPECtrum:SIZE?", 0, 0, &SpectrumSizeQuery},
+    {":SPECtrum:SIZE", 1, 1, &SpectrumSize, &kSpectrumSizeParam},
+    {":SPECtrum:SIZE?", 0, 1, &SpectrumSizeQuery, &kSpectrumSizeParam},
     {":SPECtrum:WINDow", 1, 1, &SpectrumWindowCommand},
     {":SPECtrum:WINDow?", 0, 0, &SpectrumWindowQuery},
-    {":SPECtrum:AVERage", 1, 1, &SpectrumAverage},
-    {":SPECtrum:AVERage?", 0, 0, &SpectrumAverageQuery},
+    {":SPECtrum:AVERage", 1, 1, &SpectrumAverage, &kSpectrumAverageParam},
+    {":SPECtrum:AVERage?", 0, 1, &SpectrumAverageQuery, &kSpectrumAverageParam},
     {":SPECtrum:AVERage:TYPE", 1, 1, &SpectrumAverageType},
     {":SPECtrum:AVERage:TYPE?", 0, 0, &SpectrumAverageTypeQuery},
     {":SPECtrum:DATA?", 0, 1, &SpectrumDataQuery},
 
-    {":BODE:STARt", 1, 1, &BodeStart},
-    {":BODE:STARt?", 0, 0, &BodeStartQuery},
-    {":BODE:STOP", 1, 1, &BodeStop},
-    {":BODE:STOP?", 0, 0, &BodeStopQuery},
-    {":BODE:POINts", 1, 1, &BodePoints},
-    {":BODE:POINts?", 0, 0, &BodePointsQuery},
-    {":BODE:LEVel", 1, 1, &BodeLevel},
-    {":BODE:LEVel?", 0, 0, &BodeLevelQuery},
+    {":BODE:STARt", 1, 1, &BodeStart, &kBodeStartParam},
+    {":BODE:STARt?", 0, 1, &BodeStartQuery, &kBodeStartParam},
+    {":BODE:STOP", 1, 1, &BodeStop, &kBodeStopParam},
+    {":BODE:STOP?", 0, 1, &BodeStopQuery, &kBodeStopParam},
+    {":BODE:POINts", 1, 1, &BodePoints, &kBodePointsParam},
+    {":BODE:POINts?", 0, 1, &BodePointsQuery, &kBodePointsParam},
+    {":BODE:LEVel", 1, 1, &BodeLevel, &kBodeLevelParam},
+    {":BODE:LEVel?", 0, 1, &BodeLevelQuery, &kBodeLevelParam},
     {":BODE:MODE", 1, 1, &BodeModeCommand},
     {":BODE:MODE?", 0, 0, &BodeModeQuery},
     {":BODE:RUN", 0, 0, &BodeRun},
@@ -297,26 +338,30 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":BODE:CALibrate:USE", 1, 1, &BodeCalibrationUse},
     {":BODE:CALibrate:USE?", 0, 0, &BodeCalibrationUseQuery},
     {":BODE:DELay?", 0, 0, &BodeDelayQuery},
+    {":BODE:OUTPut:DEVice", 1, 1, &BodeOutputDevice},
+    {":BODE:OUTPut:DEVice?", 0, 0, &BodeOutputDeviceQuery},
+    {":BODE:INPut:DEVice", 1, 1, &BodeInputDevice},
+    {":BODE:INPut:DEVice?", 0, 0, &BodeInputDeviceQuery},
 
     // The signal generator: SOURce1 is the left channel, SOURce2 the right.
     {":SOURce#:FUNCtion", 1, 1, &SourceFunction},
     {":SOURce#:FUNCtion?", 0, 0, &SourceFunctionQuery},
-    {":SOURce#:FREQuency", 1, 1, &SourceFrequency},
-    {":SOURce#:FREQuency?", 0, 0, &SourceFrequencyQuery},
-    {":SOURce#:LEVel", 1, 1, &SourceLevel},
-    {":SOURce#:LEVel?", 0, 0, &SourceLevelQuery},
-    {":SOURce#:OFFSet", 1, 1, &SourceOffset},
-    {":SOURce#:OFFSet?", 0, 0, &SourceOffsetQuery},
-    {":SOURce#:PHASe", 1, 1, &SourcePhase},
-    {":SOURce#:PHASe?", 0, 0, &SourcePhaseQuery},
-    {":SOURce#:DCYCle", 1, 1, &SourceDutyCycle},
-    {":SOURce#:DCYCle?", 0, 0, &SourceDutyCycleQuery},
-    {":SOURce#:SWEep:STARt", 1, 1, &SourceSweepStart},
-    {":SOURce#:SWEep:STARt?", 0, 0, &SourceSweepStartQuery},
-    {":SOURce#:SWEep:STOP", 1, 1, &SourceSweepStop},
-    {":SOURce#:SWEep:STOP?", 0, 0, &SourceSweepStopQuery},
-    {":SOURce#:SWEep:TIME", 1, 1, &SourceSweepTime},
-    {":SOURce#:SWEep:TIME?", 0, 0, &SourceSweepTimeQuery},
+    {":SOURce#:FREQuency", 1, 1, &SourceFrequency, &kSourceFrequencyParam},
+    {":SOURce#:FREQuency?", 0, 1, &SourceFrequencyQuery, &kSourceFrequencyParam},
+    {":SOURce#:LEVel", 1, 1, &SourceLevel, &kSourceLevelParam},
+    {":SOURce#:LEVel?", 0, 1, &SourceLevelQuery, &kSourceLevelParam},
+    {":SOURce#:OFFSet", 1, 1, &SourceOffset, &kSourceOffsetParam},
+    {":SOURce#:OFFSet?", 0, 1, &SourceOffsetQuery, &kSourceOffsetParam},
+    {":SOURce#:PHASe", 1, 1, &SourcePhase, &kSourcePhaseParam},
+    {":SOURce#:PHASe?", 0, 1, &SourcePhaseQuery, &kSourcePhaseParam},
+    {":SOURce#:DCYCle", 1, 1, &SourceDutyCycle, &kSourceDutyParam},
+    {":SOURce#:DCYCle?", 0, 1, &SourceDutyCycleQuery, &kSourceDutyParam},
+    {":SOURce#:SWEep:STARt", 1, 1, &SourceSweepStart, &kSourceSweepStartParam},
+    {":SOURce#:SWEep:STARt?", 0, 1, &SourceSweepStartQuery, &kSourceSweepStartParam},
+    {":SOURce#:SWEep:STOP", 1, 1, &SourceSweepStop, &kSourceSweepStopParam},
+    {":SOURce#:SWEep:STOP?", 0, 1, &SourceSweepStopQuery, &kSourceSweepStopParam},
+    {":SOURce#:SWEep:TIME", 1, 1, &SourceSweepTime, &kSourceSweepTimeParam},
+    {":SOURce#:SWEep:TIME?", 0, 1, &SourceSweepTimeQuery, &kSourceSweepTimeParam},
     {":OUTPut:CATalog?", 0, 0, &OutputCatalogQuery},
     {":OUTPut:DEVice", 1, 1, &OutputDevice},
     {":OUTPut:DEVice?", 0, 0, &OutputDeviceQuery},

@@ -10,6 +10,9 @@
 //   handed to the handler in ScpiCall::suffixes; a trailing "?" makes it a query (the query and
 //   the setting of one header are two rows). Common commands are written as sent ("*IDN?").
 // - the least and most parameters it takes (the tree queues -109 or -108 outside them).
+// - a numeric setting names its parameter (ScpiNumeric: unit, limits, first-start value) in the
+//   setting's row and its query's; the query row then takes one parameter, and the tree answers
+//   MIN, MAX or DEF there itself. Take the limits from the instrument's own constants.
 // - the handler: void(ScpiCall&), a plain function. It reads its parameters through ScpiCall's
 //   helpers (which queue -104/-224 and friends themselves), reaches the instrument through
 //   call.host, and answers with call.Reply*(). Keep an instrument's handlers in a file of its
@@ -28,6 +31,7 @@ struct ScpiCommand {
     int minParams = 0;
     int maxParams = 0;
     ScpiHandler handler = nullptr;
+    const ScpiNumeric* numeric = nullptr;
 };
 
 std::span<const ScpiCommand> ScpiCommandTable();

@@ -9,10 +9,10 @@
 namespace {
 
 int EventStatusBit(int code) {
-    if (code <= -400) return 4;   // query error
-    if (code <= -300) return 8;   // device-specific error
-    if (code <= -200) return 16;  // execution error
-    if (code <= -100) return 32;  // command error
+    if (code <= -400) return ScpiSession::kQueryError;
+    if (code <= -300) return ScpiSession::kDeviceError;
+    if (code <= -200) return ScpiSession::kExecutionError;
+    if (code <= -100) return ScpiSession::kCommandError;
     return 0;
 }
 
@@ -48,18 +48,41 @@ std::string ScpiSession::NextError() {
 void ScpiSession::ClearStatus() {
     errors_.clear();
     eventStatus_ = 0;
+    opcArmed_ = false;
 }
 
 int ScpiSession::TakeEventStatus() {
+    SettleOperationComplete();
     const int status = eventStatus_;
     eventStatus_ = 0;
     return status;
 }
 
-void ScpiSession::WaitForOperations(std::optional<std::string> reply, bool setOperationComplete) {
+int ScpiSession::StatusByte() {
+    SettleOperationComplete();
+    int status = 0;
+    if (!errors_.empty()) status |= kErrorQueueBit;
+    // Responses of this line not yet sent count as much as those sent and not yet read.
+    if (!output_.empty() || !reply_.empty()) status |= kMessageAvailable;
+    if (eventStatus_ & eventEnable_) status |= kEventSummary;
+    if (status & serviceEnable_) status |= kMasterSummary;
+    return status;
+}
+
+void ScpiSession::ArmOperationComplete() {
+    opcArmed_ = true;
+    SettleOperationComplete();
+}
+
+void ScpiSession::SettleOperationComplete() {
+    if (!opcArmed_ || host_.OperationsPending()) return;
+    opcArmed_ = false;
+    eventStatus_ |= kOperationComplete;
+}
+
+void ScpiSession::WaitForOperations(std::optional<std::string> reply) {
     waiting_ = true;
     waitReply_ = std::move(reply);
-    waitSetsOpc_ = setOperationComplete;
 }
 
 bool ScpiSession::FinishWait() {
@@ -69,9 +92,7 @@ bool ScpiSession::FinishWait() {
         if (!reply_.empty()) reply_ += ';';
         reply_ += *waitReply_;
     }
-    if (waitSetsOpc_) eventStatus_ |= 1;
     waitReply_.reset();
-    waitSetsOpc_ = false;
     return true;
 }
 
@@ -182,8 +203,11 @@ bool ScpiSession::RunUnit(const ScpiUnit& unit) {
         QueueError(kParameterNotAllowed);
         return false;
     }
-    ScpiCall call(host_, *this, settings_, unit.params, suffixes, reply_);
-    row->handler(call);
+    ScpiCall call(host_, *this, settings_, unit.params, suffixes, reply_, row->numeric);
+    if (row->numeric && unit.query && !unit.params.empty())
+        call.ReplyLimit(0);  // MIN, MAX or DEF: the limit, not the setting
+    else
+        row->handler(call);
     for (const auto& [code, text] : call.errors()) QueueError(code, text);
     // Where the face would have shown a message box, the client gets it as an error.
     for (std::string m = host_.TakeMessage(); !m.empty(); m = host_.TakeMessage())

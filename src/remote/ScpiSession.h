@@ -57,13 +57,40 @@ class ScpiSession {
     // "0,\"No error\"" or the oldest error, which leaves the queue.
     std::string NextError();
     size_t ErrorCount() const { return errors_.size(); }
-    // *CLS: the error queue and the event status register are cleared.
+    // IEEE 488.2 status reporting. The standard event status register's bits.
+    enum EventBit : int {
+        kOperationComplete = 1,
+        kQueryError = 4,
+        kDeviceError = 8,
+        kExecutionError = 16,
+        kCommandError = 32,
+    };
+    // The status byte's bits: the error queue holds an entry, a response waits to be read, the
+    // event register has an enabled bit set, and the summary of the enabled ones.
+    enum StatusBit : int {
+        kErrorQueueBit = 4,
+        kMessageAvailable = 16,
+        kEventSummary = 32,
+        kMasterSummary = 64,
+    };
+    // *CLS: the error queue and the event status register are cleared, and an *OPC waiting is
+    // forgotten. The enables stay.
     void ClearStatus();
     // *ESR?: the event status register, read and cleared.
     int TakeEventStatus();
+    // *ESE and *SRE (0 to 255; *SRE's bit 6 is not kept); their queries.
+    void SetEventEnable(int mask) { eventEnable_ = mask & 255; }
+    int EventEnable() const { return eventEnable_; }
+    void SetServiceEnable(int mask) { serviceEnable_ = mask & 255 & ~kMasterSummary; }
+    int ServiceEnable() const { return serviceEnable_; }
+    // *STB?: the status byte, the register left as it is.
+    int StatusByte();
+    // *OPC: the operation-complete bit is set once no operation is under way; the session goes
+    // on meanwhile.
+    void ArmOperationComplete();
     // *OPC? and *WAI: the rest of the line (and the lines after it) wait until no operation
-    // is under way; then `reply` (if any) is answered. *OPC sets the operation-complete bit.
-    void WaitForOperations(std::optional<std::string> reply, bool setOperationComplete = false);
+    // is under way; then `reply` (if any) is answered.
+    void WaitForOperations(std::optional<std::string> reply);
 
     ScpiClientSettings& settings() { return settings_; }
 
@@ -81,7 +108,13 @@ class ScpiSession {
     ScpiFramer framer_;
     ScpiClientSettings settings_;
     std::deque<std::pair<int, std::string>> errors_;
+    // Sets the operation-complete bit of an *OPC whose operations have ended.
+    void SettleOperationComplete();
+
     int eventStatus_ = 0;
+    int eventEnable_ = 0;
+    int serviceEnable_ = 0;
+    bool opcArmed_ = false;
     std::string output_;
     // The message being run: its units, the next to run, and the responses so far.
     std::vector<std::string> units_;
@@ -94,6 +127,5 @@ class ScpiSession {
     std::optional<std::chrono::steady_clock::time_point> until_;
     bool ranOne_ = false;
     std::optional<std::string> waitReply_;
-    bool waitSetsOpc_ = false;
     bool foreign_ = false;
 };

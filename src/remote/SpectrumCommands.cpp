@@ -31,17 +31,6 @@ SpectrumControl* Control(ScpiCall& call) {
     return spectrum;
 }
 
-// A whole number from `least` to `most`; nullopt after queueing the error (-222 out of range).
-std::optional<int> Whole(ScpiCall& call, double least, double most) {
-    const std::optional<double> v = call.Number(0);
-    if (!v) return std::nullopt;
-    if (!(*v >= least && *v <= most) || *v != std::floor(*v)) {
-        call.Error(kDataOutOfRange);
-        return std::nullopt;
-    }
-    return static_cast<int>(*v);
-}
-
 // The analyser of the channel a query names, brought up to date; null after queueing the error.
 const SpectrumAnalyzer* ChannelAnalyzer(ScpiCall& call, int& channel) {
     const std::optional<int> c = call.Channel(0, kChannels);
@@ -145,8 +134,7 @@ void ResetSpectrumSettings(RemoteHost& host) {
 }
 
 void SpectrumSize(ScpiCall& call) {
-    const std::optional<int> n =
-        Whole(call, SpectrumSettings::kMinSize, SpectrumSettings::kMaxSize);
+    const std::optional<int> n = call.WholeNumber(0);
     if (!n) return;
     if (!ValidSpectrumSize(static_cast<size_t>(*n))) {
         call.Error(kDataOutOfRange, "the size is a power of two from 1024 to 65536");
@@ -185,7 +173,7 @@ void SpectrumWindowQuery(ScpiCall& call) {
 // An average over N frames of the type :SPECtrum:AVERage:TYPE chose (linear, a measurement of
 // definite length, unless exponential was chosen); 1 is no averaging.
 void SpectrumAverage(ScpiCall& call) {
-    const std::optional<int> n = Whole(call, 1, SpectrumPreferences::kMaxAverages);
+    const std::optional<int> n = call.WholeNumber(0);
     if (!n) return;
     SpectrumControl* spectrum = Control(call);
     if (!spectrum) return;

@@ -3,7 +3,17 @@
 // RemoteHost::SpectrumAnalysis(). The read-outs are those of the input's last moments, with the
 // analyzer's window open or not.
 
+#include "analysis/SpectrumPreferences.h"
 #include "remote/ScpiCall.h"
+
+// The numeric parameters, from the analyzer's own limits and first-start settings. An average
+// of 1 is no averaging, as at first.
+inline constexpr ScpiNumeric kSpectrumSizeParam{ScpiQuantity::None, SpectrumSettings::kMinSize,
+                                                SpectrumSettings::kMaxSize,
+                                                static_cast<double>(SpectrumSettings{}.size)};
+inline constexpr ScpiNumeric kSpectrumAverageParam{
+    ScpiQuantity::None, 1, SpectrumPreferences::kMaxAverages,
+    SpectrumSettings{}.averaging == SpectrumAveraging::Off ? 1.0 : SpectrumSettings{}.averages};
 
 class RemoteHost;
 

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <iostream>
+#include <optional>
 #include <set>
 
 #include "support/EndToEnd.h"
@@ -72,6 +74,28 @@ class RemoteEndToEnd : public ::testing::Test {
     QTemporaryDir config;
 };
 
+// Runs a client script of tests/e2e with `args`, expecting it to finish with "done"; its output,
+// or nullopt when it could not run (no python3, which fails, or no python3-pyvisa-py).
+std::optional<QString> RunClient(const char* script, const QStringList& args) {
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    // Debian's own Python, where python3-pyvisa is installed (another python3 may come first
+    // on the PATH).
+    client.start("/usr/bin/python3", QStringList{QString(QM_TESTS_DIR "/e2e/") + script} + args);
+    if (!client.waitForStarted(5000)) {
+        ADD_FAILURE() << "needs python3";
+        return std::nullopt;
+    }
+    const bool finished = client.waitForFinished(180000);
+    const QString output = QString::fromUtf8(client.readAll());
+    std::cout << output.toStdString();
+    if (output.contains("No module named 'pyvisa'")) return std::nullopt;
+    EXPECT_TRUE(finished) << "the client did not finish";
+    EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("\ndone")) << output.toStdString();
+    return output;
+}
+
 TEST_F(RemoteEndToEnd, NothingListensWithoutRemote) {
     e2e::Program program(QM_EXECUTABLE, display.name(), config.path());
     ASSERT_FALSE(program.window.isEmpty()) << "the window did not appear";
@@ -87,20 +111,9 @@ TEST_F(RemoteEndToEnd, ALabScriptDrivesTheTestSignalOverLoopback) {
     EXPECT_EQ(ListeningSockets(program.process.processId()),
               std::set<QString>{QString("127.0.0.1:%1").arg(port)});
 
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    // Debian's own Python, where python3-pyvisa is installed (another python3 may come first
-    // on the PATH).
-    client.start("/usr/bin/python3",
-                 {QM_TESTS_DIR "/e2e/remote_client.py", QString::number(port), QM_VERSION});
-    ASSERT_TRUE(client.waitForStarted(5000)) << "needs python3";
-    const bool finished = client.waitForFinished(60000);
-    const QString output = QString::fromUtf8(client.readAll());
-    std::cout << output.toStdString();
-    if (output.contains("No module named 'pyvisa'")) GTEST_SKIP() << "needs python3-pyvisa-py";
-    ASSERT_TRUE(finished) << "the client did not finish";
-    EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("\ndone")) << output.toStdString();
+    if (!RunClient("remote_client.py", {QString::number(port), QM_VERSION}))
+        GTEST_SKIP() << "needs python3 with python3-pyvisa-py";
+    if (HasFailure()) return;
 
     // The window still answers its user, and the instrument its clients: Stop on the face (the
     // measurements window the script opened goes first; it may lie over the face).
@@ -109,6 +122,19 @@ TEST_F(RemoteEndToEnd, ALabScriptDrivesTheTestSignalOverLoopback) {
         program.Click(e2e::FaceMiddle("Label4"));
     EXPECT_EQ(Query(port, ":ACQ:STAT?"), "STOP");
     EXPECT_EQ(Query(port, "*IDN?"), QString("QM7104,QM-7104,0,") + QM_VERSION);
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+}
+
+// A lab script chooses the network analyzer's output and input by remote and sweeps the
+// built-in RC test network, checking the gain against the network's formula.
+TEST_F(RemoteEndToEnd, ALabScriptSweepsTheRcNetworkOnDevicesItChose) {
+    const quint16 port = FreePort();
+    ASSERT_NE(port, 0);
+    e2e::Program program(QM_EXECUTABLE, display.name(), config.path(),
+                         {QString("--remote=%1").arg(port)});
+    ASSERT_FALSE(program.window.isEmpty()) << "the window did not appear";
+    if (!RunClient("bode_remote_client.py", {QString::number(port)}))
+        GTEST_SKIP() << "needs python3 with python3-pyvisa-py";
     EXPECT_EQ(program.process.state(), QProcess::Running);
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,12 +128,13 @@ TEST(HelpTopics, TheLoggerIntervalRuleIsTheLoggersOwn) {
 // The SCPI headers a topic writes, as a client would send them (":BODE:STARt", "*OPC?",
 // ":MEAS:FREQ?"), without the "?" a query ends with.
 std::vector<std::string> HeadersIn(const std::string& text) {
+    // A node may end in "<n>", a numeric suffix (":SOURce<n>:FREQuency"): read as none.
     static const std::regex header(
-        R"((^|[\s(`"',;])(\*[A-Za-z]{3}|:[A-Za-z][A-Za-z0-9]*(?::[A-Za-z][A-Za-z0-9]*)*)\??)");
+        R"((^|[\s(`"',;|])(\*[A-Za-z]{3}|:[A-Za-z][A-Za-z0-9]*(?:<n>)?(?::[A-Za-z][A-Za-z0-9]*(?:<n>)?)*)\??)");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), header);
          it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[2]);
+        found.push_back(std::regex_replace((*it)[2].str(), std::regex("<n>"), ""));
     return found;
 }
 
@@ -181,6 +185,82 @@ TEST(HelpTopics, TheRemoteCommandsAreTheTablesOwn) {
                 known = known || names(row.pattern, h);
             EXPECT_TRUE(known) << t.file << " names " << h << ", which no command answers";
         }
+}
+
+// The conformance table of the remote topic ("long | short | forms | parameter | MIN, MAX, DEF |
+// answers", a command a line) holds every header of the command table and no other, each with
+// its short form, whether it is a command, a query or both, and for a numeric setting its
+// range, unit and MIN/MAX/DEF as the tree takes them.
+TEST(HelpTopics, TheConformanceTableIsTheCommandTable) {
+    const std::optional<RtfDocument> doc =
+        ReadRtfFile(std::string(QM_TEST_DATA_DIR) + "/../../help/RemoteHelp.rtf");
+    ASSERT_TRUE(doc && doc->damage.empty());
+    struct Entry {
+        std::vector<std::string> cells;
+        bool seen = false;
+    };
+    std::map<std::string, Entry> entries;  // by long form, "<n>" for "#"
+    std::istringstream lines(PlainText(*doc));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || (line[0] != ':' && line[0] != '*')) continue;
+        std::vector<std::string> cells;
+        for (size_t from = 0;;) {
+            const size_t bar = line.find(" | ", from);
+            cells.push_back(line.substr(from, bar - from));
+            if (bar == std::string::npos) break;
+            from = bar + 3;
+        }
+        if (cells.size() != 6) continue;  // prose that begins with a header
+        EXPECT_TRUE(entries.emplace(cells[0], Entry{cells}).second) << "twice: " << cells[0];
+    }
+    ASSERT_GT(entries.size(), 50u);
+
+    // The rows of the command table by header, a command and its query together.
+    std::map<std::string, std::vector<const ScpiCommand*>> rows;
+    for (const ScpiCommand& row : ScpiCommandTable()) {
+        std::string key = WithoutQuery(row.pattern);
+        for (size_t at; (at = key.find('#')) != std::string::npos;) key.replace(at, 1, "<n>");
+        rows[key].push_back(&row);
+    }
+    for (const auto& [key, group] : rows) {
+        auto it = entries.find(key);
+        if (it == entries.end()) {
+            ADD_FAILURE() << key << " is not in the conformance table";
+            continue;
+        }
+        it->second.seen = true;
+        const std::vector<std::string>& c = it->second.cells;
+        std::string shortForm;
+        for (char ch : WithoutQuery(group.front()->pattern))
+            if (ch == '#')
+                shortForm += "<n>";
+            else if (!std::islower(static_cast<unsigned char>(ch)))
+                shortForm += ch;
+        EXPECT_EQ(c[1], shortForm) << key;
+        bool command = false, query = false;
+        const ScpiNumeric* numeric = nullptr;
+        for (const ScpiCommand* row : group) {
+            (row->pattern.back() == '?' ? query : command) = true;
+            if (!row->numeric) continue;
+            numeric = row->numeric;
+            // A numeric setting takes its one number; its query MIN, MAX or DEF, or nothing.
+            EXPECT_EQ(row->maxParams, 1) << row->pattern;
+        }
+        EXPECT_EQ(c[2], command && query ? "command, query" : query ? "query" : "command") << key;
+        if (!numeric) {
+            EXPECT_EQ(c[4], "-") << key;
+            continue;
+        }
+        EXPECT_EQ(c[4], "MIN " + ScpiNumber(numeric->min) + ", MAX " + ScpiNumber(numeric->max) +
+                            ", DEF " + ScpiNumber(numeric->def))
+            << key;
+        std::string range = ScpiNumber(numeric->min) + " to " + ScpiNumber(numeric->max);
+        if (numeric->unit != ScpiQuantity::None)
+            range += " " + std::string(ScpiUnitName(numeric->unit));
+        EXPECT_NE(c[3].find(range), std::string::npos) << key << ": " << c[3] << " lacks " << range;
+    }
+    for (const auto& [key, entry] : entries)
+        EXPECT_TRUE(entry.seen) << key << " is in the conformance table but not the command table";
 }
 
 }  // namespace

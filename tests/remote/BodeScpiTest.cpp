@@ -22,6 +22,23 @@ class RigControl : public BodeControl {
     bool Calibrate(std::string& error) override { return a.Calibrate(error); }
     void Abort() override { a.Abort(); }
     void SettingsChanged() override { ++settingsChanged; }
+
+    std::vector<std::string> outputs{"Speakers", "QM-7104 loopback"};
+    std::vector<std::string> inputs{"Mic", "QM-7104 RC test network"};
+    std::string output, input;
+    std::optional<std::string> refusal;  // what SetOutputDevice and SetInputDevice answer
+    std::vector<std::string> OutputNames() override { return outputs; }
+    std::string OutputDevice() override { return output; }
+    std::vector<std::string> InputNames() override { return inputs; }
+    std::string InputDevice() override { return input; }
+    std::optional<std::string> SetOutputDevice(const std::string& name) override {
+        if (!refusal) output = name;
+        return refusal;
+    }
+    std::optional<std::string> SetInputDevice(const std::string& name) override {
+        if (!refusal) input = name;
+        return refusal;
+    }
 };
 
 class BodeHostWithAnalyzer : public FakeRemoteHost {
@@ -92,6 +109,54 @@ TEST_F(BodeScpi, AbortAndAFailedRun) {
     EXPECT_EQ(Send(":BODE:RUN\n"), "");
     EXPECT_EQ(Error(), "-240,\"Hardware error; busy\"\n");
     EXPECT_EQ(Send(":BODE:STAT?\n"), "ABORTED\n");
+}
+
+TEST_F(BodeScpi, UnitsAndLimits) {
+    EXPECT_EQ(Send(":BODE:STAR 0.1 KHZ;STOP 0.01MHZ;LEV -20 DB;:BODE:STAR?;STOP?;LEV?\n"),
+              "100;10000;-20\n");
+    EXPECT_EQ(Send(":BODE:STAR? MIN;STOP? MAX;POIN? DEF;LEV? MIN\n"), "1;21000;10;-60\n");
+    EXPECT_EQ(Send(":BODE:POIN 5 HZ;:BODE:STAR 1 S;:BODE:POIN?\n"), "10\n");
+    EXPECT_EQ(Error().substr(0, 5), "-138,");
+    EXPECT_EQ(Error().substr(0, 5), "-131,");
+    EXPECT_EQ(Send(":BODE:CAL:USE 0;USE?;USE 7;USE?\n"), "0;1\n");
+}
+
+// The analyzer's devices by the names of the output and input lists: a name not listed is -224
+// and one the analyzer refuses -240, with the choice as it was; "" is the scope's own input; and
+// nothing changes while a sweep runs on them.
+TEST_F(BodeScpi, DevicesByName) {
+    EXPECT_EQ(Send(":BODE:OUTP:DEV?;:BODE:INP:DEV?\n"), "\"Speakers\";\"\"\n");  // the default
+    EXPECT_EQ(
+        Send(":BODE:OUTP:DEV \"QM-7104 loopback\";:BODE:INP:DEV \"QM-7104 RC test network\"\n"),
+        "");
+    EXPECT_EQ(Error(), "0,\"No error\"\n");
+    EXPECT_EQ(Send(":BODE:OUTP:DEV?;:BODE:INP:DEV?\n"),
+              "\"QM-7104 loopback\";\"QM-7104 RC test network\"\n");
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {":BODE:OUTP:DEV \"Mic\"\n", "-224"},  // an input, not an output
+        {":BODE:INP:DEV \"qm-7104 rc test network\"\n", "-224"},
+        {":BODE:OUTP:DEV \"\"\n", "-224"},
+        {":BODE:INP:DEV Mic\n", "-104"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(Send(r.line), "");
+        EXPECT_EQ(Error().substr(0, 4), r.error) << r.line;
+    }
+    host.bode.refusal = "the device is gone";
+    EXPECT_EQ(Send(":BODE:INP:DEV \"Mic\"\n"), "");
+    EXPECT_EQ(Error(), "-240,\"Hardware error; the device is gone\"\n");
+    host.bode.refusal.reset();
+    EXPECT_EQ(Send(":BODE:OUTP:DEV?;:BODE:INP:DEV?\n"),
+              "\"QM-7104 loopback\";\"QM-7104 RC test network\"\n");
+
+    EXPECT_EQ(Send(":BODE:RUN;:BODE:INP:DEV \"Mic\";:BODE:INP:DEV?\n"),
+              "\"QM-7104 RC test network\"\n");
+    EXPECT_EQ(Error().substr(0, 5), "-221,");
+    EXPECT_EQ(Send(":BODE:ABOR;:BODE:INP:DEV \"\";:BODE:INP:DEV?\n"), "\"\"\n");
+    EXPECT_EQ(Error(), "0,\"No error\"\n");
 }
 
 }  // namespace

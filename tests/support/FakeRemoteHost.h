@@ -12,6 +12,7 @@
 class FakeRemoteHost : public RemoteHost {
   public:
     std::string Version() override { return "1.2.3"; }
+    std::optional<std::string> SelfTest() override { return selfTestFailure; }
     void Reset() override { ++resets; }
     bool OperationsPending() override { return pending; }
     void Run() override {
@@ -56,6 +57,7 @@ class FakeRemoteHost : public RemoteHost {
     std::vector<std::string> calls;
     std::vector<std::string> inputs{"Default input", "Mic \"front\"", "QM-7104 test signal"};
     std::optional<std::string> png = std::string("\x89PNG\r\n\x1a\n", 8);
+    std::optional<std::string> selfTestFailure;
     std::string runMessage;  // what Run's message box would say
     std::deque<std::string> messages;
     SpectrumControl* spectrum = nullptr;  // none unless a test hands one in

@@ -15,6 +15,7 @@
 #include "panel/FrontPanel.h"
 #include "panel/WindowCatalog.h"
 #include "platform/ImageEncoder.h"
+#include "platform/audio/BuiltInCard.h"
 #include "remote/ScpiCall.h"
 #include "remote/ScpiSession.h"
 #include "storage/DisplayStorage.h"
@@ -251,6 +252,15 @@ void RemoteControl::BodeChanged() {
 
 std::string RemoteControl::Version() {
     return QM_VERSION;
+}
+
+std::optional<std::string> RemoteControl::SelfTest() {
+    // The built-in devices are offered, and the RC network answers as its formula says.
+    const std::vector<std::string> inputs = InputNames();
+    for (const char* name : {kLoopbackName, kRcNetworkName})
+        if (std::find(inputs.begin(), inputs.end(), name) == inputs.end())
+            return std::string("the input list lacks ") + name;
+    return BuiltInSelfTest();
 }
 
 void RemoteControl::Reset() {

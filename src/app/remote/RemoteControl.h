@@ -79,6 +79,7 @@ class RemoteControl : public QObject, public RemoteHost {
 
     // RemoteHost
     std::string Version() override;
+    std::optional<std::string> SelfTest() override;
     void Reset() override;
     bool OperationsPending() override;
     void Run() override;

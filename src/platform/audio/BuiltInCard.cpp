@@ -23,6 +23,26 @@ double RcLowPass::K() {
     return std::tan(std::numbers::pi * 1000.0 / kRate);
 }
 
+std::optional<std::string> BuiltInSelfTest() {
+    for (const double hz : {100.0, 1000.0, 10000.0}) {
+        RcLowPass rc;
+        // A second to settle, then half a second (whole periods of every tone) measured.
+        double in = 0.0, out = 0.0;
+        for (int i = 0; i < 3 * kRate / 2; ++i) {
+            const double x = std::sin(2.0 * std::numbers::pi * hz * i / kRate);
+            const double y = rc.Step(x);
+            if (i >= kRate) in += x * x, out += y * y;
+        }
+        const double ratio = std::tan(std::numbers::pi * hz / kRate) / RcLowPass::K();
+        const double expected = -10.0 * std::log10(1.0 + ratio * ratio);
+        const double measured = 10.0 * std::log10(out / in);
+        if (!(std::fabs(measured - expected) < 0.01))
+            return "the RC test network gives " + std::to_string(measured) + " dB at " +
+                   std::to_string(static_cast<int>(hz)) + " Hz, not " + std::to_string(expected);
+    }
+    return std::nullopt;
+}
+
 TestCircuit::TestCircuit() {
     const double w0 = 2.0 * std::numbers::pi * kCornerHz / kRate;
     const double alpha = std::sin(w0) / (2.0 * std::numbers::sqrt2 / 2.0);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/OutputRing.h"
@@ -62,6 +63,11 @@ class RcLowPass {
     double k_ = K();
     double x1_ = 0.0, y1_ = 0.0;
 };
+
+// *TST?'s check of the built-in card: the RC network's gain at 100 Hz, 1 kHz and 10 kHz against
+// 1 / sqrt(1 + (tan(pi f / fs) / tan(pi fc / fs))^2), within 0.01 dB, from a tone run through it.
+// What failed, or nullopt. Pure computation: no device is opened.
+std::optional<std::string> BuiltInSelfTest();
 
 class BuiltInCard {
   public:

@@ -177,6 +177,7 @@ BodeBench::BodeBench(std::unique_ptr<SoundOutput> output, BodeStreamInput::Strea
     out_.inputStamp = [this] { return in_.Stamp(); };
     ReadConf();
     host_->onSettingsChanged = [this] { WriteConf(); };
+    host_->SetBench(this);
 }
 
 BodeBench::~BodeBench() {

@@ -1,5 +1,9 @@
 #include "app/instruments/bode/BodeHost.h"
 
+#include <algorithm>
+
+#include "app/instruments/bode/BodeBench.h"
+
 BodeHost::BodeHost(BodeOutput& output, BodeInput& input, QObject* parent)
     : QObject(parent), analyzer_(output, input) {
     timer_.setInterval(kTickMs);
@@ -49,4 +53,47 @@ void BodeHost::Tick() {
 void BodeHost::SettingsChanged() {
     if (onSettingsChanged) onSettingsChanged();
     emit changed();
+}
+
+std::vector<std::string> BodeHost::OutputNames() {
+    return bench_ ? bench_->OutputNames() : std::vector<std::string>();
+}
+
+std::string BodeHost::OutputDevice() {
+    return bench_ ? bench_->output().device : std::string();
+}
+
+std::vector<std::string> BodeHost::InputNames() {
+    return bench_ ? bench_->input().ListInputs().names : std::vector<std::string>();
+}
+
+std::string BodeHost::InputDevice() {
+    if (!bench_ || bench_->input().device.empty()) return {};
+    // The input is kept by its key; a client knows it by its name.
+    const InputListing inputs = bench_->input().ListInputs();
+    const std::string& key = bench_->input().device;
+    const auto it = std::find(inputs.keys.begin(), inputs.keys.end(), key);
+    return it == inputs.keys.end() ? key
+                                   : inputs.names[static_cast<size_t>(it - inputs.keys.begin())];
+}
+
+std::optional<std::string> BodeHost::SetOutputDevice(const std::string& name) {
+    if (!bench_) return "the network analyzer has no devices";
+    bench_->output().device = name;
+    SettingsChanged();  // kept, with the calibration of the new pair, and shown
+    return std::nullopt;
+}
+
+std::optional<std::string> BodeHost::SetInputDevice(const std::string& name) {
+    if (!bench_) return "the network analyzer has no devices";
+    std::string key;
+    if (!name.empty()) {
+        const InputListing inputs = bench_->input().ListInputs();
+        const auto it = std::find(inputs.names.begin(), inputs.names.end(), name);
+        if (it == inputs.names.end()) return "the input " + name + " is not there now";
+        key = inputs.keys[static_cast<size_t>(it - inputs.names.begin())];
+    }
+    bench_->input().device = key;
+    SettingsChanged();
+    return std::nullopt;
 }

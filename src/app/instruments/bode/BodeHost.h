@@ -10,6 +10,8 @@
 
 #include "analysis/BodeAnalyzer.h"
 
+class BodeBench;
+
 class BodeHost : public QObject, public BodeControl {
     Q_OBJECT
   public:
@@ -27,6 +29,14 @@ class BodeHost : public QObject, public BodeControl {
     // Settings changed from outside the window: kept and shown.
     void SettingsChanged() override;
     std::function<void()> onSettingsChanged;
+    // The devices are the bench's: it hands itself over once built.
+    void SetBench(BodeBench* bench) { bench_ = bench; }
+    std::vector<std::string> OutputNames() override;
+    std::string OutputDevice() override;
+    std::vector<std::string> InputNames() override;
+    std::string InputDevice() override;
+    std::optional<std::string> SetOutputDevice(const std::string& name) override;
+    std::optional<std::string> SetInputDevice(const std::string& name) override;
 
   signals:
     // The points, the state or the settings changed.
@@ -39,4 +49,5 @@ class BodeHost : public QObject, public BodeControl {
 
     BodeAnalyzer analyzer_;
     QTimer timer_;
+    BodeBench* bench_ = nullptr;
 };

@@ -293,6 +293,17 @@ void BodeWindow::Mirror() {
                        QString::fromStdString(DescribeRemovedDelay(a.Sweep().Removed())));
 
     const bool running = a.Running();
+    if (!running) {
+        // The devices as chosen, here or by a remote client.
+        const QString out = QString::fromStdString(bench_.output().device);
+        if (!out.isEmpty()) {
+            if (output_->findText(out) < 0) output_->addItem(out);
+            output_->setCurrentText(out);
+        }
+        const QString in = QString::fromStdString(bench_.input().device);
+        if (input_->findData(in) < 0) input_->addItem(in + " (not there now)", in);
+        input_->setCurrentIndex(input_->findData(in));
+    }
     run_->setEnabled(!running);
     cancel_->setEnabled(running);
     for (QLineEdit* e : {start_, stop_, points_, level_, averages_}) e->setEnabled(!running);
