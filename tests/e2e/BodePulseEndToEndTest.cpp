@@ -95,7 +95,7 @@ class BodePulseEndToEnd : public ::testing::Test {
 };
 
 // The delay the last sweep took out, in seconds, and how it was known.
-std::pair<double, std::string> Delay(QTcpSocket& socket) {
+std::pair<double, std::string> Delay(ScpiClient& socket) {
     const QString a = QString::fromUtf8(Ask(socket, ":BODE:DELay?").trimmed());
     return {a.section(',', 0, 0).toDouble(), a.section(',', 1).toStdString()};
 }
