@@ -137,7 +137,14 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
         std::printf("%s: worst %.4f dB, %.3f deg\n", mode, worstDb, worstDeg);
     }
     const auto [removed, calibrated] = Delay(socket);
-    EXPECT_EQ(calibrated, "CAL");
+    // A calibration is used when the streams' report could time the sweeps; when the report was
+    // off by more than the probe allows (some servers' monitors), every sweep says it was timed
+    // by the probe instead, calibrated or not.
+    if (how == "PROB") {
+        EXPECT_TRUE(calibrated == "CAL" || calibrated == "PROB") << calibrated;
+    } else {
+        EXPECT_EQ(calibrated, "CAL");
+    }
     EXPECT_GT(removed, 0.001);
     RecordProperty("reported_s", std::to_string(reported));
     RecordProperty("removed_s", std::to_string(removed));

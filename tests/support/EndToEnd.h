@@ -109,9 +109,11 @@ inline QString ChooseTheTestSignal(const QString& configFolder) {
     SystemSoundInput inputs;
     auto settings = MakeScopeState();
     SetStartupDefaults(*settings);
-    // The test signal is listed before the built-in card's two inputs.
-    settings->deviceId = inputs.deviceCount() - 3;
-    if (inputs.deviceName(settings->deviceId) != kTestSignalName) return {};
+    // Found by its name: where the built-in inputs stand in the list is not fixed.
+    settings->deviceId = -1;
+    for (int32_t id = 0; id < inputs.deviceCount(); ++id)
+        if (inputs.deviceName(id) == kTestSignalName) settings->deviceId = id;
+    if (settings->deviceId < 0) return {};
     if (!QDir(configFolder).mkpath("qm7104")) return {};
     QFile file(QDir(configFolder).filePath("qm7104/tamrikinit"));
     if (!file.open(QIODevice::WriteOnly)) return {};

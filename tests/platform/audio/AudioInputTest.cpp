@@ -16,6 +16,7 @@
 #include "engine/Sweep.h"
 #include "help/RichText.h"
 #include "panel/Startup.h"
+#include "platform/audio/InputList.h"
 #include "platform/audio/SystemSoundInput.h"
 #include "platform/audio/TestSignal.h"
 #include "support/RecordingSurface.h"
@@ -139,7 +140,11 @@ class SystemSoundInputTest : public ::testing::Test {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, limit, [&] { return doneCalls >= calls; });
     }
-    int32_t TestSignalId() { return input.deviceCount() - 3; }
+    int32_t TestSignalId() {
+        for (int32_t id = 0; id < input.deviceCount(); ++id)
+            if (input.deviceName(id) == kTestSignalName) return id;
+        return -1;
+    }
 
     SystemSoundInput input;
     std::mutex mutex;
