@@ -50,11 +50,6 @@ void BodeAnalyzer::Apply(const BodeSettings& s) {
     if (s == settings) return;
     settings = s;
     if (Running()) return;
-    // A calibration sweep that has ended is kept before the new settings clear it.
-    if (calibrating_) {
-        calibrating_ = false;
-        if (sweep_.State() == BodeState::Done) KeepCalibration();
-    }
     sweep_.Clear();
     shown_ = nullptr;
     lastState_ = sweep_.State();

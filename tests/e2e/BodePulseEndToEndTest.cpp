@@ -6,10 +6,16 @@
 // test process.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -19,10 +25,10 @@
 #include <utility>
 
 #include "support/EndToEnd.h"
-#include "support/PrivatePulse.h"
-#include "support/ScpiClient.h"
 
 namespace {
+
+constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
 
 quint16 FreePort() {
     QTcpServer probe;
@@ -30,24 +36,56 @@ quint16 FreePort() {
     return probe.serverPort();
 }
 
-// One line sent; the answer as it came, its line end included, or empty when none comes within
-// timeoutMs.
-QByteArray Ask(ScpiClient& s, const QByteArray& line, int timeoutMs = 10000) {
-    const QByteArray answer = s.Query(line, timeoutMs);
-    return answer.isEmpty() ? answer : answer + "\n";
+// One line sent; the answer's bytes up to its end (a block's length counted), or empty when none
+// comes within timeoutMs.
+QByteArray Ask(QTcpSocket& s, const QByteArray& line, int timeoutMs = 10000) {
+    s.write(line + "\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    auto complete = [&] {
+        if (answer.startsWith('#') && answer.size() >= 2) {
+            const int digits = answer[1] - '0';
+            if (answer.size() < 2 + digits) return false;
+            const int length = answer.mid(2, digits).toInt();
+            return answer.size() >= 2 + digits + length + 1;
+        }
+        return answer.endsWith('\n');
+    };
+    while (!complete() && clock.elapsed() < timeoutMs)
+        if (s.waitForReadyRead(200)) answer += s.readAll();
+    return complete() ? answer : QByteArray();
 }
 
 class BodePulseEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
-        const std::string missing = pulse.Missing();
-        ASSERT_TRUE(missing.empty()) << missing << " is needed (scripts/install-deps.sh)";
+        for (const char* tool : {"pulseaudio", "pactl"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+                << tool << " is needed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid() && config.isValid());
-        std::string why;
-        ASSERT_TRUE(pulse.Start({"qm_bode=Bode sink"}, why)) << why;
-        ASSERT_TRUE(pulse.Pactl({"list", "short", "sinks"}).value_or("").contains("44100Hz"))
-            << "the private server's sink is not at 44100 Hz";
+        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+        savedServer = qgetenv("PULSE_SERVER");
+        const QString server = "unix:" + dir.path() + "/server/pulse/native";
+        qputenv("PULSE_SERVER", server.toUtf8());
+        env = QProcessEnvironment::systemEnvironment();
+        pulse = std::make_unique<QProcess>();
+        pulse->setProcessEnvironment(env);
+        pulse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        pulse->setStandardErrorFile(QProcess::nullDevice());
+        pulse->start("bash", {kPrivatePulse, dir.path() + "/server", "qm_bode=Bode sink"});
+        ASSERT_TRUE(pulse->waitForStarted(10000));
+        bool up = false;
+        for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+            QProcess pactl;
+            pactl.setProcessEnvironment(env);
+            pactl.start("pactl", {"list", "short", "sinks"});
+            up = pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+                 pactl.readAllStandardOutput().contains("44100Hz");
+            if (!up) QTest::qWait(200);
+        }
+        ASSERT_TRUE(up) << "the private server does not answer with its sink at 44100 Hz";
 
         // The analyzer plays on the sink and listens to its monitor, as its settings say.
         ASSERT_TRUE(QDir(config.path()).mkpath("qm7104"));
@@ -59,12 +97,20 @@ class BodePulseEndToEnd : public ::testing::Test {
         program = std::make_unique<e2e::Program>(QM_EXECUTABLE, display.name(), config.path(),
                                                  QStringList{QString("--remote=%1").arg(port)});
         ASSERT_FALSE(program->window.isEmpty()) << "the window did not appear";
-        ASSERT_TRUE(socket.Connect(port));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket.waitForConnected(5000));
     }
     void TearDown() override {
-        socket.socket.abort();
+        socket.abort();
         program.reset();
-        pulse.Stop();
+        if (pulse) {
+            pulse->kill();
+            pulse->waitForFinished(5000);
+        }
+        if (hadServer)
+            qputenv("PULSE_SERVER", savedServer);
+        else
+            qunsetenv("PULSE_SERVER");
     }
 
     // Sweeps in a mode and returns its points as (Hz, dB, degrees).
@@ -88,14 +134,17 @@ class BodePulseEndToEnd : public ::testing::Test {
 
     e2e::PrivateDisplay display;
     QTemporaryDir dir, config;
-    PrivatePulse pulse{dir.path() + "/server"};
+    QProcessEnvironment env;
+    std::unique_ptr<QProcess> pulse;
+    QByteArray savedServer;
+    bool hadServer = false;
     quint16 port = 0;
     std::unique_ptr<e2e::Program> program;
-    ScpiClient socket;
+    QTcpSocket socket;
 };
 
 // The delay the last sweep took out, in seconds, and how it was known.
-std::pair<double, std::string> Delay(ScpiClient& socket) {
+std::pair<double, std::string> Delay(QTcpSocket& socket) {
     const QString a = QString::fromUtf8(Ask(socket, ":BODE:DELay?").trimmed());
     return {a.section(',', 0, 0).toDouble(), a.section(',', 1).toStdString()};
 }
@@ -137,14 +186,7 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
         std::printf("%s: worst %.4f dB, %.3f deg\n", mode, worstDb, worstDeg);
     }
     const auto [removed, calibrated] = Delay(socket);
-    // A calibration is used when the streams' report could time the sweeps; when the report was
-    // off by more than the probe allows (some servers' monitors), every sweep says it was timed
-    // by the probe instead, calibrated or not.
-    if (how == "PROB") {
-        EXPECT_TRUE(calibrated == "CAL" || calibrated == "PROB") << calibrated;
-    } else {
-        EXPECT_EQ(calibrated, "CAL");
-    }
+    EXPECT_EQ(calibrated, "CAL");
     EXPECT_GT(removed, 0.001);
     RecordProperty("reported_s", std::to_string(reported));
     RecordProperty("removed_s", std::to_string(removed));
