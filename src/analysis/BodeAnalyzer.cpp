@@ -46,10 +46,21 @@ bool BodeAnalyzer::Run(std::string& error) {
     return started;
 }
 
-void BodeAnalyzer::Apply(const BodeSettings& s) {
-    if (s == settings) return;
+bool BodeAnalyzer::Apply(const BodeSettings& s) {
+    if (s == settings) return true;
+    if (Running()) return false;
     settings = s;
-    if (Running()) return;
+    ForgetSweep();
+    return true;
+}
+
+void BodeAnalyzer::UseDevices(const std::string& pair) {
+    if (pair == devicePair) return;
+    devicePair = pair;
+    if (!Running()) ForgetSweep();
+}
+
+void BodeAnalyzer::ForgetSweep() {
     sweep_.Clear();
     shown_ = nullptr;
     lastState_ = sweep_.State();

@@ -34,9 +34,9 @@ class BodeAnalyzer {
     // What the next sweep takes; changed through Apply.
     BodeSettings settings;
     // New settings for the next sweep. A sweep that is over (or a loaded one shown) was measured
-    // with others: it is forgotten, so that nobody takes it for their result. A running sweep
-    // goes on as it started.
-    void Apply(const BodeSettings& s);
+    // with others: it is forgotten, so that nobody takes it for their result. While a sweep runs
+    // they are refused (false): its points will be served as the result of the settings shown.
+    bool Apply(const BodeSettings& s);
     // Phase shown and exported unwrapped rather than within ±180.
     bool unwrapped = false;
 
@@ -60,6 +60,8 @@ class BodeAnalyzer {
 
     // The output and input the next sweep uses, as one key: a calibration belongs to its pair.
     std::string devicePair;
+    // Another pair of devices: like new settings, it forgets the sweep measured on the old pair.
+    void UseDevices(const std::string& pair);
 
     // A calibration sweep (GENerator mode, a thru in place of the circuit) that becomes the
     // calibration of the device pair once done; false with a message when it cannot start.
@@ -92,6 +94,8 @@ class BodeAnalyzer {
     bool calibrating_ = false;
     // Hands the pair's calibration (or none) to the sweep.
     void LoadCalibration();
+    // No sweep is shown any more: state IDLE, no points.
+    void ForgetSweep();
     BodeState lastState_ = BodeState::Idle;
     size_t lastCount_ = 0;
 };

@@ -18,6 +18,15 @@ BodeControl* Analyzer(ScpiCall& call) {
     return bode;
 }
 
+// New settings for the next sweep; -221 while one runs, whose points are the settings' result.
+void Apply(ScpiCall& call, BodeControl& bode, const BodeSettings& s) {
+    if (!bode.analyzer().Apply(s)) {
+        call.Error(kSettingsConflict, "the settings change between sweeps");
+        return;
+    }
+    bode.SettingsChanged();
+}
+
 // Changes one setting when the result is a sweep that can run; -222 and nothing changed else.
 void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply) {
     const std::optional<double> v = call.Number(0);
@@ -29,8 +38,7 @@ void Set(ScpiCall& call, const std::function<bool(BodeSettings&, double)>& apply
         call.Error(kDataOutOfRange, CheckBodeSettings(s));
         return;
     }
-    bode->analyzer().Apply(s);
-    bode->SettingsChanged();
+    Apply(call, *bode, s);
 }
 
 // Chooses a device by its listed name (an input may be "": the scope's own); -224 for a name
@@ -97,8 +105,7 @@ void BodeModeCommand(ScpiCall& call) {
     if (BodeControl* b = Analyzer(call)) {
         BodeSettings s = b->analyzer().settings;
         s.mode = *mode == 0 ? BodeMode::Reference : BodeMode::Generator;
-        b->analyzer().Apply(s);
-        b->SettingsChanged();
+        Apply(call, *b, s);
     }
 }
 void BodeModeQuery(ScpiCall& call) {
@@ -144,8 +151,7 @@ void BodeCalibrationUse(ScpiCall& call) {
     if (BodeControl* b = Analyzer(call)) {
         BodeSettings s = b->analyzer().settings;
         s.useCalibration = *use;
-        b->analyzer().Apply(s);
-        b->SettingsChanged();
+        Apply(call, *b, s);
     }
 }
 void BodeCalibrationUseQuery(ScpiCall& call) {

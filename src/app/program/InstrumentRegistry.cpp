@@ -94,7 +94,11 @@ std::vector<InstrumentRow> ProgramInstruments() {
     spectrum.makeHost = [](Program& p) {
         auto host = std::make_shared<SpectrumHost>(p.capture().continuousInput(), p.state(),
                                                    p.state().conf, "spectrum");
-        p.remote().SetSpectrum(host.get());
+        RemoteControl& remote = p.remote();
+        remote.SetSpectrum(host.get());
+        // New analysis settings, from a client or the window: read-outs come from input after.
+        QObject::connect(host.get(), &SpectrumHost::analysisChanged, &remote,
+                         [&remote] { remote.MarkChange(0, false); });
         return std::shared_ptr<void>(host);
     };
     spectrum.makeWindow = [](Program& p) -> InstrumentWindow* {
@@ -115,8 +119,11 @@ std::vector<InstrumentRow> ProgramInstruments() {
         auto host = std::make_shared<GeneratorHost>(p.state().conf, p.messages());
         RemoteControl& remote = p.remote();
         remote.SetGenerator(host.get());
-        // Stopped on its own (its device gone): its message box reaches the remote clients'
-        // error queues as every box the face shows does.
+        // A change of what it plays, from a client, the window or its device going away: results
+        // of input from before it no longer stand. Stopped on its own, its message box reaches
+        // the remote clients' error queues as every box the face shows does.
+        QObject::connect(host.get(), &GeneratorHost::soundChanged, &remote,
+                         [&remote](double settleSeconds) { remote.MarkChange(settleSeconds); });
         return std::shared_ptr<void>(host);
     };
     generator.makeWindow = [](Program& p) -> InstrumentWindow* {

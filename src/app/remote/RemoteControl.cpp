@@ -89,7 +89,11 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
 }
 
 void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
-    if (atInput) sweepStale_ = true;
+    if (atInput) {
+        sweepStale_ = true;
+        // As after :RUN, *OPC? waits for the first buffer that counts.
+        if (parts_.capture.Capturing()) runAwaited_ = true;
+    }
     const Clock::time_point inForce =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(std::max(0.0, settleSeconds)));
@@ -162,77 +166,9 @@ void RemoteControl::AfterSweep() {
     server_->AfterSweep();
 }
 
-// The generator as the commands reach it: each change it takes counts as in force only once
-// it can have come through the output and back in at the input.
-class RemoteControl::SequencedGenerator : public GeneratorControl {
-  public:
-    SequencedGenerator(RemoteControl& owner, GeneratorControl& generator)
-        : owner_(owner), generator_(generator) {}
-    const ChannelSettings& channel(size_t c) const override { return generator_.channel(c); }
-    std::optional<std::string> SetChannel(size_t c, const ChannelSettings& settings) override {
-        return Changed(generator_.SetChannel(c, settings));
-    }
-    std::vector<std::string> ListOutputs() override { return generator_.ListOutputs(); }
-    const std::string& device() const override { return generator_.device(); }
-    std::optional<std::string> SetDevice(const std::string& name) override {
-        return Changed(generator_.SetDevice(name));
-    }
-    std::optional<std::string> SetOutput(bool on) override {
-        // Off, what was played is still on its way in.
-        const double latency = generator_.OutputLatencySeconds();
-        std::optional<std::string> wrong = generator_.SetOutput(on);
-        if (!wrong) owner_.MarkChange(std::max(latency, generator_.OutputLatencySeconds()));
-        return wrong;
-    }
-    bool Playing() const override { return generator_.Playing(); }
-    double OutputLatencySeconds() const override { return generator_.OutputLatencySeconds(); }
-
-  private:
-    std::optional<std::string> Changed(std::optional<std::string> wrong) {
-        if (!wrong && generator_.Playing()) owner_.MarkChange(generator_.OutputLatencySeconds());
-        return wrong;
-    }
-    RemoteControl& owner_;
-    GeneratorControl& generator_;
-};
-
-// The spectrum analyser as the commands reach it: new settings are a change like any other.
-class RemoteControl::SequencedSpectrum : public SpectrumControl {
-  public:
-    SequencedSpectrum(RemoteControl& owner, SpectrumControl& spectrum)
-        : owner_(owner), spectrum_(spectrum) {}
-    SpectrumAnalyzer& analyzer() override { return spectrum_.analyzer(); }
-    SpectrumAnalyzer& Current() override { return spectrum_.Current(); }
-    void SetPreferences(const SpectrumPreferences& p) override {
-        spectrum_.SetPreferences(p);
-        // The scope's buffer is the same input: its measurements stand.
-        owner_.MarkChange(0, false);
-    }
-    void StartAfter(uint64_t frame) override { spectrum_.StartAfter(frame); }
-
-  private:
-    RemoteControl& owner_;
-    SpectrumControl& spectrum_;
-};
-
-void RemoteControl::SetSpectrum(SpectrumControl* spectrum) {
-    spectrum_ = spectrum;
-    sequencedSpectrum_ = spectrum ? std::make_unique<SequencedSpectrum>(*this, *spectrum) : nullptr;
-}
-
 SpectrumControl* RemoteControl::SpectrumAnalysis() {
     spectrumInUse_ = spectrum_ != nullptr;
-    return sequencedSpectrum_.get();
-}
-
-void RemoteControl::SetGenerator(GeneratorControl* generator) {
-    generator_ = generator;
-    sequencedGenerator_ =
-        generator ? std::make_unique<SequencedGenerator>(*this, *generator) : nullptr;
-}
-
-GeneratorControl* RemoteControl::Generator() {
-    return sequencedGenerator_.get();
+    return spectrum_;
 }
 
 void RemoteControl::BodeChanged() {
@@ -265,12 +201,9 @@ std::optional<std::string> RemoteControl::SelfTest() {
 
 void RemoteControl::Reset() {
     singleArmed_ = runAwaited_ = stopPending_ = false;
-    // A generator that played goes off: what it played is still on its way in.
-    const bool playing = generator_ && generator_->Playing();
-    const double latency = playing ? generator_->OutputLatencySeconds() : 0.0;
     parts_.panel.ResetToFirstStart();
+    // A generator that played goes off, and tells it as any change of what it plays.
     if (parts_.resetInstruments) parts_.resetInstruments();
-    if (playing) MarkChange(latency);
 }
 
 bool RemoteControl::OperationsPending() {

@@ -63,12 +63,19 @@ class RemoteControl : public QObject, public RemoteHost {
     void BodeChanged();
     // The spectrum analyzer the :SPECtrum rows read. After :RUN, :SINGle or a change, its
     // read-outs come from input captured after it, and *OPC? waits for the first.
-    void SetSpectrum(SpectrumControl* spectrum);
+    void SetSpectrum(SpectrumControl* spectrum) { spectrum_ = spectrum; }
     SpectrumControl* SpectrumAnalysis() override;
     // The signal generator the :SOURce and :OUTPut rows drive. A change counts as in force once
     // it can have reached the input (*OPC?, :SINGle).
-    void SetGenerator(GeneratorControl* generator);
-    GeneratorControl* Generator() override;
+    void SetGenerator(GeneratorControl* generator) { generator_ = generator; }
+    GeneratorControl* Generator() override { return generator_; }
+
+    // A change takes effect at the input `settleSeconds` from now: buffers from before do not
+    // count for :SINGle and :RUN, and *OPC? waits until then. One `atInput` (not only the
+    // analyzer's settings) leaves the last buffer unmeasured until a buffer after it is in.
+    // Every change comes here, whoever made it: a command, an instrument's window, the
+    // generator stopping on its own.
+    void MarkChange(double settleSeconds, bool atInput = true);
 
     // Listens on address:port; false when it cannot (errorString() says why).
     bool Listen(const QString& address, quint16 port);
@@ -98,16 +105,10 @@ class RemoteControl : public QObject, public RemoteHost {
 
   private:
     using Clock = std::chrono::steady_clock;
-    class SequencedGenerator;
-    class SequencedSpectrum;
     // What the input holds behind the sound before handing it over, as it reports it.
     Clock::duration InputHeld() const;
 
     void AfterSweep();
-    // A change takes effect at the input `settleSeconds` from now: buffers from before do not
-    // count for :SINGle and :RUN, and *OPC? waits until then. One `atInput` (not only the
-    // analyzer's settings) leaves the last buffer unmeasured until a buffer after it is in.
-    void MarkChange(double settleSeconds, bool atInput = true);
     // The capture has just opened its device: the buffer it fills is new input.
     void CaptureOpened();
 
@@ -118,12 +119,10 @@ class RemoteControl : public QObject, public RemoteHost {
     SpectrumControl* spectrum_ = nullptr;
     GeneratorControl* generator_ = nullptr;
     QString error_;
-    bool singleArmed_ = false;   // stop after the next sweep
-    bool stopPending_ = false;   // that sweep came; the Stop follows once it is over
-    bool runAwaited_ = false;    // the first sweep after :RUN has not come yet
-    bool bodeSweeping_ = false;  // a network sweep was seen running and has not been seen end
-    std::unique_ptr<SequencedGenerator> sequencedGenerator_;
-    std::unique_ptr<SequencedSpectrum> sequencedSpectrum_;
+    bool singleArmed_ = false;        // stop after the next sweep
+    bool stopPending_ = false;        // that sweep came; the Stop follows once it is over
+    bool runAwaited_ = false;         // the first sweep after :RUN has not come yet
+    bool bodeSweeping_ = false;       // a network sweep was seen running and has not been seen end
     bool spectrumInUse_ = false;      // a client has read the spectrum: *OPC? waits for it too
     bool spectrumAwaited_ = false;    // no read-out from input after the last change yet
     bool sweepStale_ = false;         // the last buffer swept began before the last change

@@ -187,7 +187,7 @@ BodeBench::~BodeBench() {
 void BodeBench::ReadConf() {
     if (const auto d = conf_.get("bode.output")) out_.device = *d;
     if (const auto d = conf_.get("bode.input")) in_.device = *d;
-    host_->analyzer().devicePair = DevicePair();
+    host_->analyzer().UseDevices(DevicePair());
     host_->analyzer().ReadConf(conf_);
 }
 
@@ -197,7 +197,7 @@ std::string BodeBench::DevicePair() const {
 
 void BodeBench::WriteConf() {
     // The window changes the devices and then writes: the calibration shown follows them.
-    host_->analyzer().devicePair = DevicePair();
+    host_->analyzer().UseDevices(DevicePair());
     host_->analyzer().WriteConf(conf_);
     conf_.set("bode.output", out_.device);
     conf_.set("bode.input", in_.device);

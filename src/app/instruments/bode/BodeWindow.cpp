@@ -254,7 +254,10 @@ bool BodeWindow::ApplySettings() {
     s.mode = mode_->currentIndex() == 1 ? BodeMode::Generator : BodeMode::Reference;
     s.useCalibration = useCal_->isChecked();
     if (problem.isEmpty()) problem = QString::fromStdString(CheckBodeSettings(s));
-    if (problem.isEmpty()) a.Apply(s);
+    // A sweep's points stand for the settings shown: an edit left in a field as a client started
+    // one is refused, not taken under it.
+    if (problem.isEmpty() && !a.Apply(s))
+        problem = "The sweep runs with the settings it began with; change them when it is over.";
     if (!a.Running()) {
         bench_.output().device = output_->currentText().toStdString();
         bench_.input().device = input_->currentData().toString().toStdString();
@@ -287,7 +290,7 @@ void BodeWindow::Mirror() {
     mode_->setCurrentIndex(s.mode == BodeMode::Generator ? 1 : 0);
     const QSignalBlocker block(useCal_);
     useCal_->setChecked(s.useCalibration);
-    useCal_->setEnabled(s.mode == BodeMode::Generator);
+    useCal_->setEnabled(s.mode == BodeMode::Generator && !a.Running());
     unwrapped_->setChecked(a.unwrapped);
     calState_->setText(QString(a.HasCalibration() ? "(calibrated)" : "(no calibration)") + "  " +
                        QString::fromStdString(DescribeRemovedDelay(a.Sweep().Removed())));

@@ -1,5 +1,7 @@
 #include "app/instruments/generator/GeneratorHost.h"
 
+#include <algorithm>
+
 #include "platform/audio/SystemSoundOutput.h"
 
 GeneratorHost::GeneratorHost(ConfStore& conf, MessageBox& messages, QObject* parent)
@@ -41,6 +43,7 @@ std::optional<std::string> GeneratorHost::SetChannel(size_t c, const ChannelSett
     runner_.Apply(config_.settings);
     Save();
     emit changed();
+    if (playing_) emit soundChanged(OutputLatencySeconds());
     return std::nullopt;
 }
 
@@ -59,6 +62,7 @@ std::optional<std::string> GeneratorHost::SetDevice(const std::string& name) {
     }
     Save();
     emit changed();
+    if (playing_) emit soundChanged(OutputLatencySeconds());
     return std::nullopt;
 }
 
@@ -71,6 +75,8 @@ std::optional<std::string> GeneratorHost::SetOutput(bool on) {
         return std::nullopt;
     }
     if (on == playing_) return std::nullopt;
+    // Off, what was played is still on its way out.
+    const double before = OutputLatencySeconds();
     if (on) {
         runner_.Start();
         if (!output_->Play(config_.device, runner_.ring())) {
@@ -90,6 +96,7 @@ std::optional<std::string> GeneratorHost::SetOutput(bool on) {
         poll_.stop();
     }
     emit changed();
+    emit soundChanged(std::max(before, OutputLatencySeconds()));
     return std::nullopt;
 }
 

@@ -68,6 +68,9 @@ class GeneratorHost : public QObject, public GeneratorControl {
     void changed();
     // It stopped by itself (its device went away), saying why: for the remote's error queue.
     void faulted(const QString& reason);
+    // What it plays changed (by the window, a remote command or on its own), heard at the output
+    // `settleSeconds` from now: results of input from before are no answers any more.
+    void soundChanged(double settleSeconds);
 
   private:
     void Poll();

@@ -40,7 +40,8 @@ void SpectrumHost::SetPreferences(const SpectrumPreferences& p) {
     analyzer_.apply(p);
     // New analysis settings: the next update goes over the last moments again, so a reading
     // follows at once.
-    if (!(analyzer_.settings() == before)) {
+    const bool analysisChanged = !(analyzer_.settings() == before);
+    if (analysisChanged) {
         analyzer_.restartFromRecent();
         KeepFresh();
     }
@@ -49,6 +50,7 @@ void SpectrumHost::SetPreferences(const SpectrumPreferences& p) {
         analyzer_.preferences(),
         [&](const std::string& k, const std::string& v) { conf_.SetString(prefix + k, v); });
     emit changed();
+    if (analysisChanged) emit this->analysisChanged();
 }
 
 void SpectrumHost::StartAfter(uint64_t frame) {

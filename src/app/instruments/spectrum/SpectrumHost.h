@@ -42,6 +42,9 @@ class SpectrumHost : public QObject, public SpectrumControl {
   signals:
     // The settings changed (from the remote, or the window): show them.
     void changed();
+    // The analysis settings changed (from the remote, or the window): read-outs from before are
+    // no answers for them.
+    void analysisChanged();
 
   private:
     const ScopeState& s_;
