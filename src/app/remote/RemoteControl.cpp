@@ -85,7 +85,11 @@ RemoteControl::RemoteControl(Parts parts, QObject* parent)
     parts_.messages.SetShownObserver(
         [this](const std::string& text) { server_->QueueErrorForAll(kHardwareError, text); });
     settled_.setSingleShot(true);
-    connect(&settled_, &QTimer::timeout, this, [this] { server_->AfterSweep(); });
+    settled_.setTimerType(Qt::PreciseTimer);
+    connect(&settled_, &QTimer::timeout, this, [this] {
+        // A timer may come a millisecond early; the clients are woken once the change is in.
+        if (!WakeWhenSettled()) server_->AfterSweep();
+    });
 }
 
 void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
@@ -111,8 +115,14 @@ void RemoteControl::MarkChange(double settleSeconds, bool atInput) {
         spectrumAwaited_ = true;
     }
     // Waiting clients hear of it when the change has come through, sweeps or none.
+    WakeWhenSettled();
+}
+
+bool RemoteControl::WakeWhenSettled() {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(freshFrom_ - Clock::now());
-    if (ms.count() > 0) settled_.start(static_cast<int>(ms.count()));
+    if (ms.count() <= 0) return false;
+    settled_.start(static_cast<int>(ms.count()));
+    return true;
 }
 
 RemoteControl::Clock::duration RemoteControl::InputHeld() const {

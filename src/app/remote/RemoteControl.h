@@ -111,6 +111,9 @@ class RemoteControl : public QObject, public RemoteHost {
     void AfterSweep();
     // The capture has just opened its device: the buffer it fills is new input.
     void CaptureOpened();
+    // Starts the timer that wakes the waiting clients when the last change is in force; false
+    // when it is already.
+    bool WakeWhenSettled();
 
     Parts parts_;
     std::unique_ptr<RemoteServer> server_;

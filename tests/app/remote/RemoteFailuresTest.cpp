@@ -149,6 +149,15 @@ TEST_F(RemoteFailuresTest, AChangeInAWindowLeavesNoFigureOfOlderInput) {
     EXPECT_EQ(Query(":SYST:ERR?"), "0,\"No error\"");
 }
 
+// A change while the capture is stopped is in force once its way to the input is over, and *OPC?
+// answers then, every time: a timer that woke the clients a millisecond early left them waiting
+// for good.
+TEST_F(RemoteFailuresTest, OpcAnswersEveryChangeWhileStopped) {
+    ASSERT_EQ(Query(":OUTP:DEV \"QM-7104 loopback\";:OUTP ON;:STOP;*OPC?"), "1");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(Query(i % 2 ? ":SOUR1:FUNC SIN;*OPC?" : ":SOUR1:FUNC SQU;*OPC?"), "1") << i;
+}
+
 // The frequency of the first point of a :BODE:DATA? block ("#<n><length>hz,dB,deg\n...").
 double FirstPointHz(const QByteArray& block) {
     if (block.size() < 2 || block[0] != '#') return NAN;
