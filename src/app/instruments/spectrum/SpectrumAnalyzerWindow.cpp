@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -748,16 +749,23 @@ bool SpectrumAnalyzerWindow::ExportPng(const std::string& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    // The settings that shape the spectrum, and both channels' read-outs as the window shows them.
-    QStringList lines{QString("Input %1   Points %2   Window %3   Average %4 over %5   Channels %6")
+    // The settings that shape the spectrum, and both channels' read-outs as the window shows
+    // them, side by side.
+    const QString averaging = averaging_->currentIndex() == 0
+                                  ? averaging_->currentText()
+                                  : averaging_->currentText() + " over " + averages_->cleanText();
+    QStringList lines{QString("Input %1   Points %2   Window %3   Average %4   Channels %5")
                           .arg(QString::fromStdString(
                                    host_.state().conf.GetString(kInputKey, "(the scope's input)")),
-                               size_->currentText(), window_->currentText(),
-                               averaging_->currentText(), averages_->cleanText(),
+                               size_->currentText(), window_->currentText(), averaging,
                                channels_->currentText())};
-    for (const QLabel* readout : readouts_)
-        for (const QString& line : readout->text().split('\n', Qt::SkipEmptyParts))
-            lines << line;
+    const QStringList left = readouts_[0]->text().split('\n');
+    const QStringList right = readouts_[1]->text().split('\n');
+    int width = 0;
+    for (const QString& line : left) width = std::max(width, int(line.size()));
+    lines << QString("Left").leftJustified(width + 4) + "Right";
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i)
+        lines << left.value(i).leftJustified(width + 4) + right.value(i);
     if (!WithCaptionStrip(plot_->grab().toImage(), lines).save(&buffer, "PNG")) {
         messages_.show("The picture could not be made.", "Export spectrum", MessageIcon::Warning);
         return false;
