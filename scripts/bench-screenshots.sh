@@ -28,8 +28,8 @@ qm_args=(--remote="$port")
 
 run_on_private_x 1920x1200x24 '
     out=$1 seconds=$2 port=$3
-    find_window "QM-7104 Spectrum analyzer" >/dev/null
-    bode=$(find_window "Network analyzer")
+    find_window "QM-7104 — Spectrum analyzer" >/dev/null
+    bode=$(find_window "QM-7104 — Network analyzer")
     # A sweep of the RC test network, then the scope on the test signal.
     python3 - "$port" <<"PY"
 import socket, sys, time
@@ -51,7 +51,7 @@ PY
     import -window "$bode" "$out/bode.png"
     # The measurements last, over the spectrum analyzer.
     python3 -c "import socket,sys; socket.create_connection((\"127.0.0.1\", int(sys.argv[1]))).sendall(b\":DISPlay:WINDow:OPEN MEAS\\n\")" "$port"
-    measurements=$(find_window "QM-7104 Measurements")
+    measurements=$(find_window "QM-7104 — Measurements")
     sleep 1
     import -window "$measurements" "$out/measurements.png"
 ' "$out" "$seconds" "$port"

@@ -22,7 +22,7 @@ qm_args=(--remote="$port")
 
 run_on_private_x 1280x1024x24 '
     out=$1 seconds=$2 port=$3
-    generator=$(find_window "Signal generator")
+    generator=$(find_window "QM-7104 — Signal generator")
     answer=$(python3 - "$port" <<"PY"
 import socket, sys
 s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)

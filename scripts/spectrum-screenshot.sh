@@ -16,7 +16,7 @@ qm_conf=("spectrum.open = 1" "spectrum.geometry = 0,0,1200,760" "spectrum.waterf
 
 run_on_private_x 1280x1024x24 '
     out=$1 seconds=$2
-    spectrum=$(find_window "QM-7104 Spectrum analyzer")
+    spectrum=$(find_window "QM-7104 — Spectrum analyzer")
     # The face beside it, and Start (the centre of its click area, 345, 840, 735, 375 twips).
     xdotool windowmove "$face" 0 770
     sleep 0.5

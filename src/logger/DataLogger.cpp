@@ -407,8 +407,10 @@ void DataLogger::ShowFileError(const std::string& what, const std::string& reaso
 }
 
 void DataLogger::Save(FileDialog& dialog) {
-    const std::optional<FileChoice> choice = dialog.save("Save the log", kLogFilters);
-    if (choice && !choice->path.empty()) SaveChosen(choice->path);
+    // A name typed without an extension gets .log (with the log's own filter chosen).
+    if (const std::optional<std::string> path =
+            ChooseFileToWrite(dialog, messages_, "Save the log", kLogFilters))
+        SaveChosen(*path);
 }
 
 void DataLogger::Load(FileDialog& dialog) {
@@ -417,8 +419,9 @@ void DataLogger::Load(FileDialog& dialog) {
 }
 
 void DataLogger::Export(FileDialog& dialog) {
-    const std::optional<FileChoice> choice = dialog.save("Export the log", kCsvFilters);
-    if (choice && !choice->path.empty()) ExportChosen(choice->path);
+    if (const std::optional<std::string> path =
+            ChooseFileToWrite(dialog, messages_, "Export the log", kCsvFilters))
+        ExportChosen(*path);
 }
 
 void DataLogger::SaveChosen(const std::string& path) {

@@ -38,3 +38,18 @@ std::optional<std::string> NameToWrite(const std::string& chosen, const std::str
         return std::nullopt;
     return written;
 }
+
+std::optional<std::string> ChooseFileToWrite(FileDialog& dialog, MessageBox& messages,
+                                             const std::string& title,
+                                             const std::vector<std::string>& filters) {
+    const std::optional<FileChoice> chosen = dialog.save(title, filters);
+    if (!chosen || chosen->path.empty()) return std::nullopt;
+    const size_t index = static_cast<size_t>(chosen->filter);
+    const std::string ext = index < filters.size() ? FilterExtension(filters[index]) : "";
+    const size_t slash = chosen->path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = chosen->path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    if (ext.empty() || hasExtension) return chosen->path;
+    return NameToWrite(chosen->path, ext, messages);
+}

@@ -41,3 +41,11 @@ std::string OfferedPath(const std::string& last, const std::string& filter);
 // file of that name is there, the user is asked here. Nothing when the user keeps that file.
 std::optional<std::string> NameToWrite(const std::string& chosen, const std::string& ext,
                                        MessageBox& messages);
+
+// A save dialog and the name to write: a typed name without an extension gets the chosen
+// filter's (asking, as NameToWrite does, about replacing a file of the name actually written);
+// a name with one, or a filter without one ("All files (*)"), is written as chosen. Nothing when
+// the user cancels or keeps the file that is there.
+std::optional<std::string> ChooseFileToWrite(FileDialog& dialog, MessageBox& messages,
+                                             const std::string& title,
+                                             const std::vector<std::string>& filters);

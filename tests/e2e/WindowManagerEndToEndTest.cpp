@@ -12,48 +12,9 @@
 #include <cstdlib>
 
 #include "support/EndToEnd.h"
+#include "support/WindowManager.h"
 
 namespace {
-
-// openbox on the given display, until the end of the test.
-class WindowManager {
-  public:
-    explicit WindowManager(const QString& display) : display_(display) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        wm_.setProcessEnvironment(env);
-        wm_.start("openbox", {"--sm-disable"});
-        if (!wm_.waitForStarted(5000)) return;
-        // Running once it has claimed the screen.
-        for (int i = 0; i < 50; ++i) {
-            if (e2e::RunTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                    .value_or("")
-                    .contains("window id")) {
-                running_ = true;
-                return;
-            }
-            QThread::msleep(100);
-        }
-    }
-    ~WindowManager() {
-        wm_.terminate();
-        if (!wm_.waitForFinished(3000)) wm_.kill();
-    }
-    bool running() const { return running_; }
-
-    // The window manager's own close, as its Alt+F4 binding gives it: the window is asked to
-    // close (WM_DELETE_WINDOW), nothing is killed.
-    void Close(const QString& window) {
-        e2e::RunTool(display_, "xdotool", {"windowactivate", "--sync", window});
-        QThread::msleep(200);
-        e2e::RunTool(display_, "xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    }
-
-  private:
-    QString display_;
-    QProcess wm_;
-    bool running_ = false;
-};
 
 // The first picture of a window's icon (_NET_WM_ICON: width, height, then ARGB pixels).
 QImage WindowIcon(const QString& window, const QString& display) {
@@ -101,7 +62,7 @@ TEST(WindowManagerEndToEnd, ClosingHelpLeavesTheFaceAndClosingTheFaceSavesTheSet
     e2e::PrivateDisplay display;
     if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
     if (!e2e::RunTool(display.name(), "xdotool", {"version"})) GTEST_SKIP() << "needs xdotool";
-    WindowManager wm(display.name());
+    e2e::WindowManager wm(display.name());
     if (!wm.running()) GTEST_SKIP() << "needs openbox";
 
     QTemporaryDir config;

@@ -26,14 +26,15 @@ namespace e2e {
 // tests running at the same time see neither each other's windows nor their dialogs.
 class PrivateDisplay {
   public:
-    PrivateDisplay() {
+    // `screen` as Xvfb takes it: width x height x depth.
+    explicit PrivateDisplay(const QString& screen = "1280x1024x24") {
         for (int n = 70 + QCoreApplication::applicationPid() % 100, tries = 0; tries < 30;
              ++n, ++tries) {
             const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
             if (QFile::exists(socket) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
             // Without -noreset the server resets whenever its last client leaves, and a program
             // that connects during the reset gets no display at all.
-            server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24",
+            server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", screen,
                                    "-nolisten", "tcp", "-noreset"});
             if (!server_.waitForStarted(3000)) return;
             for (int i = 0; i < 50 && !QFile::exists(socket); ++i) QThread::msleep(100);

@@ -1,5 +1,6 @@
 #include "app/face/Scopeform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -235,8 +237,12 @@ bool Scopeform::eventFilter(QObject* watched, QEvent* e) {
         const bool travelling = e == lastKey_ && lastKeyTarget_ && lastKeyTarget_->parent() == w;
         lastKey_ = e;
         lastKeyTarget_ = watched;
-        if (w->window() == this && !travelling)
+        if (w->window() == this && !travelling) {
+            // A drop-down of the face's panels is a window of its own: its Escape closes it alone.
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && escape_ && escape_())
+                return true;
             OnKey(QtKeyToKeyCode(static_cast<QKeyEvent*>(e)->key()));
+        }
     }
     return false;  // never consumed: the focused control still receives the key
 }
@@ -271,6 +277,26 @@ void Scopeform::OnKey(int keyCode) {
 
 void Scopeform::Minimize() {
     showMinimized();
+}
+
+// The free area of the face tells where the instruments are; a control's own tip (or none) is
+// left alone.
+bool Scopeform::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        if (childAt(help->pos())) {
+            QToolTip::hideText();
+            e->ignore();
+            return true;
+        }
+        QStringList entries;
+        for (const QAction* a : program_.instruments().windowActions())
+            entries << a->text() + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")";
+        QToolTip::showText(help->globalPos(),
+                           "Right-click here for the instrument menu:\n" + entries.join('\n'), this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 // The free area of the face: the controls, the screen and the panels over the face keep their

@@ -30,6 +30,9 @@ class Scopeform : public QWidget, public WindowHost {
 
     // The panels over the face that hand the focus back when they hide (the data logger's).
     void AddFocusReturningPanel(QWidget* panel) { panels_.push_back(panel); }
+    // Escape typed anywhere in the face (whatever has the focus there) goes to `handler` first;
+    // true when it took the key (it closed the logger's panel).
+    void SetEscapeHandler(std::function<bool()> handler) { escape_ = std::move(handler); }
     // Where the screen finds the picture the sweep draws.
     void SetScreenImage(std::function<const QImage*()> source);
     // The title line takes the keys, as at start-up.
@@ -42,6 +45,7 @@ class Scopeform : public QWidget, public WindowHost {
     void Mirror();
 
   protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -73,6 +77,7 @@ class Scopeform : public QWidget, public WindowHost {
     std::vector<Mirrored<QLineEdit, Caption>> entries_;
     QWidget* frame1_ = nullptr;
     std::vector<QWidget*> panels_;
+    std::function<bool()> escape_;
     QLineEdit* text1_ = nullptr;
     ScreenView* screenView_ = nullptr;
 

@@ -53,7 +53,9 @@ void HelpWindows::ReportClosing(QWidget* window) {
 
 void HelpWindows::ShowPanelGuide() {
     if (!guide_) {
-        guide_ = new PanelGuideWindow(s_, listInputs_, *this, runCommand_);
+        guide_ = new PanelGuideWindow(s_, listInputs_, *this, runCommand_,
+                                      instrumentActions_ ? instrumentActions_()
+                                                         : QList<QAction*>{});
         ReportClosing(guide_);
     }
     Raise(guide_);
@@ -63,7 +65,15 @@ void HelpWindows::ShowTopics() {
     if (!topics_) {
         topics_ = new HelpWindow(flags_, folder_, topicList_, &printer_, &clipboard_);
         topics_->SetPrintDialogs(files_, messages_);
-        ReportClosing(topics_);
+        // Closed, the topics hand the keys back to the guide if it is open (More Help opened
+        // them there), otherwise to the face.
+        QObject::connect(topics_, &QObject::destroyed, [this] {
+            if (ending_) return;
+            if (guide_)
+                Raise(guide_);
+            else if (onClosed_)
+                onClosed_();
+        });
     }
     Raise(topics_);
 }

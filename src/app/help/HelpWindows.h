@@ -3,6 +3,7 @@
 // when shown if it is not open, and keeps the viewer's two flags for the whole run. The face's
 // Help command and the logger's Help button reach it as a HelpHost. UI thread only.
 
+#include <QList>
 #include <QPointer>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "help/HelpViewer.h"
 
 class Clipboard;
+class QAction;
 class QtPrinter;
 
 class HelpWindows : public HelpHost {
@@ -30,6 +32,11 @@ class HelpWindows : public HelpHost {
     void SetPrintDialogs(FileDialog& files, MessageBox& messages) {
         files_ = &files;
         messages_ = &messages;
+    }
+
+    // The entries of the guide's Instruments menu, asked for each time the guide is made.
+    void SetInstrumentActions(std::function<QList<QAction*>()> actions) {
+        instrumentActions_ = std::move(actions);
     }
 
     void ShowPanelGuide() override;
@@ -61,5 +68,6 @@ class HelpWindows : public HelpHost {
     QPointer<PanelGuideWindow> guide_;
     QPointer<HelpWindow> topics_;
     std::function<void()> onClosed_;
+    std::function<QList<QAction*>()> instrumentActions_;
     bool ending_ = false;
 };

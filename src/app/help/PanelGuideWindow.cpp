@@ -1,8 +1,10 @@
 #include "app/help/PanelGuideWindow.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -26,6 +28,8 @@ class GuideCanvas : public QWidget {
         setObjectName("GuidePicture");
         setMinimumSize(kGuidePictureWidth, kGuidePictureHeight);
         setAutoFillBackground(true);
+        // The guide's main area: it holds the focus Escape closes the guide from.
+        setFocusPolicy(Qt::StrongFocus);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
@@ -45,7 +49,8 @@ class GuideCanvas : public QWidget {
 }  // namespace
 
 PanelGuideWindow::PanelGuideWindow(ScopeState& s, std::function<InputListing()> listInputs,
-                                   HelpHost& help, Command runCommand, QWidget* parent)
+                                   HelpHost& help, Command runCommand,
+                                   QList<QAction*> instruments, QWidget* parent)
     : QMainWindow(parent),
       s_(s),
       listInputs_(std::move(listInputs)),
@@ -57,6 +62,7 @@ PanelGuideWindow::PanelGuideWindow(ScopeState& s, std::function<InputListing()> 
 
     auto* canvas = new GuideCanvas(this);
     setCentralWidget(canvas);
+    canvas->setFocus(Qt::OtherFocusReason);
 
     // The captions over the picture: a bold sans serif of the face, centred and wrapped. The
     // stand-in face runs wider than the design's, so it is narrowed a little, and a caption
@@ -98,18 +104,26 @@ PanelGuideWindow::PanelGuideWindow(ScopeState& s, std::function<InputListing()> 
     frame1_->hide();
     frame1_->raise();
 
-    QAction* setup = menuBar()->addAction("Soundcard Setup");
+    // Alt and the underlined letter reach each menu from the keyboard.
+    QAction* setup = menuBar()->addAction("&Soundcard Setup");
     setup->setObjectName("mnuSetup");
-    QAction* more = menuBar()->addAction("More Help");
+    QAction* more = menuBar()->addAction("&More Help");
     more->setObjectName("mnuHelp2");
+    if (!instruments.isEmpty()) {
+        QMenu* menu = menuBar()->addMenu("&Instruments");
+        menu->setObjectName("mnuInstruments");
+        menu->addActions(instruments);
+    }
     // Closes without a window manager too.
-    QAction* close = menuBar()->addAction("Close");
+    QAction* close = menuBar()->addAction("&Close");
     close->setObjectName("mnuClose");
     connect(close, &QAction::triggered, this, &QWidget::close);
+    // Escape closes the guide from its main area; in the chooser it closes the chooser alone.
     CloseOnEscape(this);
+    frame1_->installEventFilter(this);
     connect(setup, &QAction::triggered, this, &PanelGuideWindow::ShowChooser);
     connect(more, &QAction::triggered, this, [this] { help_.ShowTopics(); });
-    connect(command1_, &QPushButton::clicked, frame1_, &QWidget::hide);
+    connect(command1_, &QPushButton::clicked, this, &PanelGuideWindow::HideChooser);
     // A choice is a selection the user makes (a click, or the arrow keys). Only the current row
     // moves when the list takes the focus with nothing selected, and that chooses nothing.
     connect(list1_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -153,4 +167,20 @@ void PanelGuideWindow::ShowChooser() {
     FillDeviceList();
     frame1_->show();
     frame1_->raise();
+    // The arrow keys choose at once.
+    list1_->setFocus(Qt::OtherFocusReason);
+}
+
+void PanelGuideWindow::HideChooser() {
+    frame1_->hide();
+    centralWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool PanelGuideWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == frame1_ && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Cancel)) {
+        HideChooser();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The panel guide window "Help" (helpform): the annotated picture of the face with its 42
 // captions, the "Soundcard Setup" menu that shows the input chooser "Record Source", and "More
-// Help", which opens the topic viewer. Not modal: the face and the capture go on meanwhile.
+// Help", which opens the topic viewer; beside them an "Instruments" menu, so the windows beside
+// the face are found without knowing the face's right-click menu. Not modal: the face and the capture go on meanwhile.
 // Destroyed when closed; deviceId and the remembered input, which the chooser sets, belong to
 // ScopeState. UI thread only.
 
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
@@ -30,15 +32,22 @@ class PanelGuideWindow : public QMainWindow {
     using Command = std::function<void(std::function<void()>)>;
 
     // listInputs lists the inputs afresh (the chosen one's number following it); it is run as a
-    // command.
+    // command. `instruments` are the entries of the Instruments menu (the program's instrument
+    // menu; none leaves it out).
     PanelGuideWindow(ScopeState& s, std::function<InputListing()> listInputs, HelpHost& help,
-                     Command runCommand, QWidget* parent = nullptr);
+                     Command runCommand, QList<QAction*> instruments = {},
+                     QWidget* parent = nullptr);
 
     QGroupBox* chooser() const { return frame1_; }
     QListWidget* deviceList() const { return list1_; }
 
     // "Soundcard Setup": the chooser, with the device list read afresh.
     void ShowChooser();
+    // "EXIT", or Escape in the chooser: hides it, the guide's main area takes the keys again.
+    void HideChooser();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void FillDeviceList();

@@ -13,7 +13,9 @@
 // stop something when it closes (a generator's output) does so in its destructor.
 // UI thread only.
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -35,6 +37,11 @@ class InstrumentWindow : public QWidget {
     // instrument menu sets it as soon as the factory has made the window.
     const std::string& settingsKey() const { return key_; }
     void setSettingsKey(std::string key) { key_ = std::move(key); }
+
+    // A picture for an export: `picture` above a caption strip that names the instrument (the
+    // window's title) with the date and time, then `lines` (the settings that matter, the
+    // read-outs), so a picture found later says what it shows.
+    QImage WithCaptionStrip(const QImage& picture, const QStringList& lines) const;
 
   protected:
     // A "Close" button that closes the window, to place in the window's layout.

@@ -1,7 +1,8 @@
 #pragma once
 // The instrument menu: one entry per window beside the face (the logger, the panel guide, the
 // instruments), each with its remote name, caption and keyboard shortcut. A right-click on the
-// face's free area shows it, the shortcuts work whenever the face is the active window, and the
+// face's free area shows it, the guide's Instruments menu lists the same entries, the shortcuts
+// work in every window of the program, and the
 // remote layer opens and closes the same windows by name through WindowCatalog
 // (Program::instruments(): `:DISPlay:WINDow:OPEN <name>`).
 // An entry is either a factory of an InstrumentWindow (the menu creates the window on opening,
@@ -10,6 +11,7 @@
 // entries come from the registry (app/program/InstrumentRegistry.h). UI thread only.
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +23,7 @@
 #include "panel/WindowCatalog.h"
 
 class InstrumentWindow;
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -51,6 +54,8 @@ class InstrumentMenu : public QObject, public WindowCatalog {
     // Shows the menu at a point of the screen.
     void Popup(const QPoint& globalPosition);
     QMenu* menu() const { return menu_; }
+    // The entries that open a window, in the menu's order (the guide's Instruments menu).
+    QList<QAction*> windowActions() const;
     // The open instrument window of that name, or null.
     InstrumentWindow* window(std::string_view name) const;
     // Opens the instrument windows that were open at the last Off, where they were.
@@ -72,12 +77,17 @@ class InstrumentMenu : public QObject, public WindowCatalog {
         std::function<InstrumentWindow*()> create;  // or hooks
         Hooks hooks;
         std::string key;  // settings prefix of an instrument
+        QString caption;
         QPointer<InstrumentWindow> window;
     };
     void Add(Item item, const QString& caption, const QKeySequence& shortcut);
     Item* Find(std::string_view name);
     const Item* Find(std::string_view name) const;
     void Open(Item& item);
+    // A new window beside the face, a kept one where it was; either wholly on a screen.
+    void Place(const Item& item, InstrumentWindow& w);
+    // Moves a shown window whose frame reaches past its screen's free area back inside it.
+    void KeepInside(InstrumentWindow& w);
     void KeepGeometry(const Item& item);
 
     QWidget* face_;

@@ -103,7 +103,7 @@ std::vector<InstrumentRow> ProgramInstruments() {
     };
     spectrum.makeWindow = [](Program& p) -> InstrumentWindow* {
         return new SpectrumAnalyzerWindow(p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName),
-                                          p.fileDialog(), p.messages());
+                                          p.fileDialog("spectrum"), p.messages());
     };
     spectrum.load = [](Program& p) {
         p.host<SpectrumHost>(SpectrumAnalyzerWindow::kName).LoadConfig();
@@ -146,7 +146,7 @@ std::vector<InstrumentRow> ProgramInstruments() {
     bode.help = {" Network Analyzer", "BodeHelp.rtf"};
     bode.makeHost = MakeBodeBench;
     bode.makeWindow = [](Program& p) -> InstrumentWindow* {
-        return new BodeWindow(p.host<BodeBench>("BODE"), p.fileDialog());
+        return new BodeWindow(p.host<BodeBench>("BODE"), p.fileDialog("bode"), p.messages());
     };
     // Made before start-up read qm7104.conf.
     bode.load = [](Program& p) { p.host<BodeBench>("BODE").ReadConf(); };

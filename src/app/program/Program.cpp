@@ -70,6 +70,12 @@ Program::Program(std::unique_ptr<SoundInput> input, bool systemInput,
     for (InstrumentRow& row : rows_) hosts_.push_back(row.makeHost ? row.makeHost(*this) : nullptr);
     BuildInstrumentMenu();
     remote_->SetWindows(instruments_.get());
+    // The guide's Instruments menu: every window but the guide itself.
+    help_->SetInstrumentActions([this] {
+        QList<QAction*> actions = instruments_->windowActions();
+        actions.removeIf([](const QAction* a) { return a->objectName() == "GUIDe"; });
+        return actions;
+    });
 }
 
 Program::~Program() {
@@ -92,6 +98,12 @@ GeneratorHost& Program::generator() {
 
 BodeBench& Program::bode() {
     return host<BodeBench>("BODE");
+}
+
+QtFileDialog& Program::fileDialog(const std::string& instrument) {
+    std::unique_ptr<QtFileDialog>& dialog = instrumentDialogs_[instrument];
+    if (!dialog) dialog = std::make_unique<QtFileDialog>(face_.get());
+    return *dialog;
 }
 
 MeasurementsWindow* Program::measurements() const {
@@ -218,12 +230,13 @@ void Program::BuildInstrumentMenu() {
                                      });
                                  },
                              .isOpen = [this] { return logger_->isVisibleTo(face_.get()); }});
-    // Escape in the logger's panel is its Exit, as in the windows beside the face.
-    auto* escape = new QAction(logger_);
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QAction::triggered, this, [this] { instruments_->CloseWindow("LOGGer"); });
-    logger_->addAction(escape);
+    // Escape is the logger panel's Exit while it is open, wherever the face's focus is, as in
+    // the windows beside the face.
+    face_->SetEscapeHandler([this] {
+        if (!instruments_->IsWindowOpen("LOGGer")) return false;
+        instruments_->CloseWindow("LOGGer");
+        return true;
+    });
     instruments_->AddWindow("GUIDe", "Panel guide", QKeySequence(Qt::Key_F1),
                             {.open = [this] { help_->ShowPanelGuide(); },
                              .close = [this] { help_->guide()->close(); },

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,9 @@ class Program : public QObject {
     MeasurementsWindow* measurements() const;
     // The one file dialog, printer and message boxes of the program, shared by every window.
     QtFileDialog& fileDialog() { return dlgfile_; }
+    // An instrument's own file dialog (by its settings prefix): it offers the name that
+    // instrument chose last, never the face's or another instrument's.
+    QtFileDialog& fileDialog(const std::string& instrument);
     QtPrinter& printer() { return printer_; }
     RoutedMessageBox& messages() { return messages_; }
     DisplayStorage& storage() { return storage_; }
@@ -118,6 +122,7 @@ class Program : public QObject {
     RoutedMessageBox messages_{messageBoxes_};
     // The one file dialog every file command shares, so the last path is offered again.
     QtFileDialog dlgfile_;
+    std::map<std::string, std::unique_ptr<QtFileDialog>> instrumentDialogs_;
     std::unique_ptr<CaptureHost> capture_;
     QtPrinter printer_;
     QtClipboard clipboard_;

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "platform/qt/DialogOwner.h"
+
 std::optional<FileChoice> QtFileDialog::open(const std::string& title,
                                              const std::vector<std::string>& filters) {
     return Show(false, title, filters);
@@ -18,7 +20,8 @@ std::optional<FileChoice> QtFileDialog::Show(bool save, const std::string& title
     QStringList names;
     for (const std::string& f : filters) names << QString::fromStdString(f);
 
-    QFileDialog dialog(parent_, QString::fromStdString(title));
+    const DialogOwner owner(parent_);
+    QFileDialog dialog(owner.widget(), QString::fromStdString(title));
     dialog.setObjectName(kObjectName);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -10,7 +10,7 @@
 
 class QtFileDialog : public FileDialog {
   public:
-    // The dialogs are centred over `parent` (may be null).
+    // The dialogs are centred over the active window, or `parent` (may be null) when none is.
     explicit QtFileDialog(QWidget* parent = nullptr) : parent_(parent) {}
 
     std::optional<FileChoice> open(const std::string& title,

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/qt/DialogOwner.h"
+
 void QtMessageBox::show(const std::string& text, const std::string& title, MessageIcon icon) {
-    QMessageBox box(parent_);
+    const DialogOwner owner(parent_);
+    QMessageBox box(owner.widget());
     box.setObjectName("QtMessageBox");
     box.setIcon(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     // A box without a title of its own carries the program's name.
@@ -16,7 +19,8 @@ void QtMessageBox::show(const std::string& text, const std::string& title, Messa
 }
 
 bool QtMessageBox::ask(const std::string& text, const std::string& title) {
-    QMessageBox box(parent_);
+    const DialogOwner owner(parent_);
+    QMessageBox box(owner.widget());
     box.setObjectName("QtMessageBox");
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(title.empty() ? QApplication::applicationName()

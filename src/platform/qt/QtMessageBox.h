@@ -9,7 +9,7 @@
 
 class QtMessageBox : public MessageBox {
   public:
-    // The boxes are centred over `parent` (may be null).
+    // The boxes are centred over the active window, or `parent` (may be null) when none is.
     explicit QtMessageBox(QWidget* parent = nullptr) : parent_(parent) {}
     void show(const std::string& text, const std::string& title, MessageIcon icon) override;
     bool ask(const std::string& text, const std::string& title) override;

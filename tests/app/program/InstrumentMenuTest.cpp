@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "app/instruments/InstrumentWindow.h"
 #include "app/face/LoggerPanel.h"
 #include "app/face/Scopeform.h"
+#include "app/help/PanelGuideWindow.h"
 #include "app/program/Program.h"
 #include "support/FaceWindow.h"
 #include "panel/FaceLayout.h"
@@ -108,6 +111,64 @@ TEST_F(FaceMenuTest, ShortcutsAndTheMenuOpenTheirWindows) {
     ASSERT_TRUE(m.CloseWindow("GEN"));
     Settle();
     EXPECT_FALSE(m.IsWindowOpen("GEN"));
+}
+
+// A newcomer finds the instruments without the face's right button: the guide's Instruments
+// menu, the shortcuts typed in any window, and a tip over the face's free area.
+TEST_F(FaceMenuTest, TheInstrumentsAreReachedFromTheGuideFromEveryWindowAndNamedByATip) {
+    InstrumentMenu& m = window->instruments();
+    QTest::keyClick(window->face().findChild<QWidget*>("Text1"), Qt::Key_F1);
+    PanelGuideWindow* guide = window->help().guide();
+    ASSERT_NE(guide, nullptr);
+    auto* menu = guide->findChild<QMenu*>("mnuInstruments");
+    ASSERT_NE(menu, nullptr);
+    // Beside the guide's own two menus, the windows of the instrument menu but the guide.
+    QStringList bar;
+    for (const QAction* a : guide->menuBar()->actions()) bar << a->text();
+    EXPECT_EQ(bar.mid(0, 3), (QStringList{"&Soundcard Setup", "&More Help", "&Instruments"}));
+    QStringList entries;
+    for (const QAction* a : menu->actions()) entries << a->objectName();
+    QStringList expected{"LOGGer"};
+    for (const InstrumentRow& row : ProgramInstruments())
+        expected << QString::fromStdString(row.name);
+    EXPECT_EQ(entries, expected);
+    menu->actions().at(1)->trigger();
+    EXPECT_TRUE(m.IsWindowOpen(ProgramInstruments().at(0).name));
+
+    // Each shortcut from a window that is not the face: the guide, then an instrument's window.
+    ASSERT_TRUE(m.CloseWindow("LOGG"));
+    guide->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide));
+    QTest::keyClick(guide, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(window->loggerPanel().isVisible()) << "Ctrl+L in the guide";
+    QTest::keyClick(guide, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(m.IsWindowOpen("GEN")) << "Ctrl+G in the guide";
+    InstrumentWindow* generator = m.window("GEN");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(generator));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(m.IsWindowOpen("MEAS")) << "Ctrl+M in the generator";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.window("MEAS")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_TRUE(guide->isActiveWindow() || QTest::qWaitForWindowActive(guide)) << "F1 raises the guide";
+
+    // The tip: over the free area it names the right-click menu and the shortcuts; over a
+    // control the face adds none.
+    struct Case {
+        QPoint at;
+        bool tip;
+    } cases[] = {{FreePoint(), true}, {Middle("Label1"), false}};
+    for (const Case& c : cases) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, c.at, window->face().mapToGlobal(c.at));
+        QWidget* target = window->face().childAt(c.at);
+        QApplication::sendEvent(target ? target : &window->face(), &help);
+        const QString text = QToolTip::text();
+        EXPECT_EQ(text.contains("Right-click"), c.tip) << text.toStdString();
+        if (c.tip) {
+            EXPECT_TRUE(text.contains("Signal generator (Ctrl+G)")) << text.toStdString();
+        }
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {

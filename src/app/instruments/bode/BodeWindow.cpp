@@ -43,9 +43,13 @@ std::optional<double> ParseBox(const QLineEdit* box) {
 
 }  // namespace
 
-BodeWindow::BodeWindow(BodeBench& bench, FileDialog& dialog, QWidget* parent)
-    : InstrumentWindow("BODE", parent), bench_(bench), host_(bench.host()), dialog_(dialog) {
-    setWindowTitle("Network analyzer");
+BodeWindow::BodeWindow(BodeBench& bench, FileDialog& dialog, MessageBox& messages,
+                       QWidget* parent)
+    : InstrumentWindow("BODE", parent),
+      bench_(bench),
+      host_(bench.host()),
+      dialog_(dialog),
+      messages_(messages) {
     Build();
     connect(&host_, &BodeHost::changed, this, &BodeWindow::Mirror);
     Mirror();
@@ -210,19 +214,22 @@ void BodeWindow::Build() {
         UpdateMarkers();
     });
     buttons->addStretch(1);
-    button("bodeExportCsv", "Export CSV", [this] {
-        if (auto c = dialog_.save("Export the sweep as CSV", {"CSV files (*.csv)"}))
-            ExportCsv(c->path);
+    button("bodeExportCsv", "&Export CSV\u2026", [this] {
+        if (auto path = ChooseFileToWrite(dialog_, messages_, "Export the sweep as CSV",
+                                          {"CSV files (*.csv)"}))
+            ExportCsv(*path);
     });
-    button("bodeExportPng", "Export PNG", [this] {
-        if (auto c = dialog_.save("Export the plot as PNG", {"PNG pictures (*.png)"}))
-            ExportPng(c->path);
+    button("bodeExportPng", "Export P&NG\u2026", [this] {
+        if (auto path = ChooseFileToWrite(dialog_, messages_, "Export the plot as PNG",
+                                          {"PNG pictures (*.png)"}))
+            ExportPng(*path);
     });
-    button("bodeSave", "Save", [this] {
-        if (auto c = dialog_.save("Save the sweep", {"Sweeps (*.qmbode)", "All files (*)"}))
-            SaveSweep(c->path);
+    button("bodeSave", "&Save\u2026", [this] {
+        if (auto path = ChooseFileToWrite(dialog_, messages_, "Save the sweep",
+                                          {"Sweeps (*.qmbode)", "All files (*)"}))
+            SaveSweep(*path);
     });
-    button("bodeLoad", "Load", [this] {
+    button("bodeLoad", "&Load\u2026", [this] {
         if (auto c = dialog_.open("Load a sweep", {"Sweeps (*.qmbode *.csv)", "All files (*)"}))
             LoadSweep(c->path);
     });
@@ -396,7 +403,18 @@ bool BodeWindow::ExportCsv(const std::string& path) {
 }
 
 bool BodeWindow::ExportPng(const std::string& path) {
-    const QImage image = plot_->Picture(QSize(1000, 700));
+    // The settings as the boxes show them, and what the plot was read to.
+    const QStringList lines{
+        QString("Start %1 Hz   Stop %2 Hz   Points/decade %3   Level %4 dBFS   Averages %5")
+            .arg(start_->text(), stop_->text(), points_->text(), level_->text(), averages_->text()),
+        QString("Mode %1   Output %2   Input %3%4")
+            .arg(mode_->currentText(), output_->currentText(), input_->currentText(),
+                 useCal_->isChecked() ? "   calibrated" : ""),
+        markers_->text().simplified(), cursor_->text().simplified()};
+    QStringList shown;
+    for (const QString& line : lines)
+        if (!line.isEmpty()) shown << line;
+    const QImage image = WithCaptionStrip(plot_->Picture(QSize(1000, 700)), shown);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -14,6 +14,7 @@
 #include "app/instruments/InstrumentWindow.h"
 
 class FileDialog;
+class MessageBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +25,9 @@ class QPushButton;
 class BodeWindow : public InstrumentWindow {
     Q_OBJECT
   public:
-    BodeWindow(BodeBench& bench, FileDialog& dialog, QWidget* parent = nullptr);
+    // `messages` asks before a name the user typed without its extension replaces a file.
+    BodeWindow(BodeBench& bench, FileDialog& dialog, MessageBox& messages,
+               QWidget* parent = nullptr);
 
     BodePlot* plot() const { return plot_; }
     // Files written and read by path, for the buttons and the tests.
@@ -47,6 +50,7 @@ class BodeWindow : public InstrumentWindow {
     BodeBench& bench_;
     BodeHost& host_;
     FileDialog& dialog_;
+    MessageBox& messages_;
     QComboBox* output_ = nullptr;
     QComboBox* input_ = nullptr;
     BodePlot* plot_ = nullptr;

@@ -31,7 +31,6 @@ RangeToldDoubleBox* Spin(QWidget* parent, const QString& name, double lo, double
 
 GeneratorWindow::GeneratorWindow(GeneratorHost& host, QWidget* parent)
     : InstrumentWindow("GENerator", parent), host_(host) {
-    setWindowTitle(tr("Signal generator"));
     auto* layout = new QVBoxLayout(this);
     auto* channels = new QHBoxLayout;
     for (size_t c = 0; c < channel_.size(); ++c) channels->addWidget(BuildChannel(c));

@@ -25,7 +25,6 @@ const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {
 
 MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
     : InstrumentWindow(kName, parent), s_(s) {
-    setWindowTitle("QM-7104 Measurements");
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
     QFont numbers("DejaVu Sans Mono");

@@ -15,12 +15,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "analysis/SpectrumDisplay.h"
 #include "analysis/SpectrumTexts.h"
 #include "app/widgets/RangeToldSpinBox.h"
+#include "engine/InputChoice.h"
 #include "platform/Files.h"
 
 namespace {
@@ -484,7 +486,6 @@ SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& d
       analyzer_(host.analyzer()),
       dialog_(dialog),
       messages_(messages) {
-    setWindowTitle(tr("QM-7104 Spectrum analyzer"));
     BuildControls();
     // The first control takes the focus, not a number field: a text cursor blinking there would
     // repaint the field twice a second for as long as the window is open.
@@ -596,9 +597,9 @@ void SpectrumAnalyzerWindow::BuildControls() {
     auto* reset = new QPushButton(tr("Reset"), this);
     reset->setObjectName("reset");
     reset->setToolTip(tr("Start the averages and the peak hold again"));
-    auto* csv = new QPushButton(tr("Export CSV..."), this);
+    auto* csv = new QPushButton(tr("&Export CSV\u2026"), this);
     csv->setObjectName("exportCsv");
-    auto* png = new QPushButton(tr("Export PNG..."), this);
+    auto* png = new QPushButton(tr("Export P&NG\u2026"), this);
     png->setObjectName("exportPng");
     auto* buttons = new QGridLayout;
     buttons->addWidget(freeze_, 0, 0);
@@ -634,12 +635,14 @@ void SpectrumAnalyzerWindow::BuildControls() {
         plot_->Refresh();
     });
     connect(csv, &QPushButton::clicked, this, [this] {
-        if (auto choice = dialog_.save("Export spectrum", {"Comma-separated values (*.csv)"}))
-            ExportCsv(choice->path);
+        if (auto path = ChooseFileToWrite(dialog_, messages_, "Export spectrum",
+                                          {"Comma-separated values (*.csv)"}))
+            ExportCsv(*path);
     });
     connect(png, &QPushButton::clicked, this, [this] {
-        if (auto choice = dialog_.save("Export spectrum picture", {"PNG picture (*.png)"}))
-            ExportPng(choice->path);
+        if (auto path = ChooseFileToWrite(dialog_, messages_, "Export spectrum picture",
+                                          {"PNG picture (*.png)"}))
+            ExportPng(*path);
     });
 }
 
@@ -746,7 +749,24 @@ bool SpectrumAnalyzerWindow::ExportPng(const std::string& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!plot_->grab().toImage().save(&buffer, "PNG")) {
+    // The settings that shape the spectrum, and both channels' read-outs as the window shows
+    // them, side by side.
+    const QString averaging = averaging_->currentIndex() == 0
+                                  ? averaging_->currentText()
+                                  : averaging_->currentText() + " over " + averages_->cleanText();
+    QStringList lines{QString("Input %1   Points %2   Window %3   Average %4   Channels %5")
+                          .arg(QString::fromStdString(
+                                   host_.state().conf.GetString(kInputKey, "(the scope's input)")),
+                               size_->currentText(), window_->currentText(), averaging,
+                               channels_->currentText())};
+    const QStringList left = readouts_[0]->text().split('\n');
+    const QStringList right = readouts_[1]->text().split('\n');
+    int width = 0;
+    for (const QString& line : left) width = std::max(width, int(line.size()));
+    lines << QString("Left").leftJustified(width + 4) + "Right";
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i)
+        lines << left.value(i).leftJustified(width + 4) + right.value(i);
+    if (!WithCaptionStrip(plot_->grab().toImage(), lines).save(&buffer, "PNG")) {
         messages_.show("The picture could not be made.", "Export spectrum", MessageIcon::Warning);
         return false;
     }

@@ -33,6 +33,9 @@ class SpectrumHost : public QObject, public SpectrumControl {
     // Analyses what has come in; true when the spectra and read-outs changed.
     bool Update();
 
+    // The scope's settings it reads (the input the capture uses).
+    const ScopeState& state() const { return s_; }
+
     // SpectrumControl
     SpectrumAnalyzer& analyzer() override { return analyzer_; }
     SpectrumAnalyzer& Current() override;

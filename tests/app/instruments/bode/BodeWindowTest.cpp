@@ -19,6 +19,7 @@
 #include "analysis/BodeFile.h"
 #include "app/instruments/bode/BodeWindow.h"
 #include "support/FakeFileDialog.h"
+#include "support/FakeMessageBox.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -101,6 +102,7 @@ struct BodeWindowTest : ::testing::Test {
     SimulatedCard* card = new SimulatedCard;
     std::unique_ptr<BodeBench> bench;
     FakeFileDialog dialog;
+    FakeMessageBox messages;
     BodeWindowTest() {
         bench = std::make_unique<BodeBench>(
             std::unique_ptr<SoundOutput>(card), card->Stream(), card->Capture(),
@@ -126,7 +128,7 @@ struct BodeWindowTest : ::testing::Test {
 TEST_F(BodeWindowTest, RunsASweepGrowingThePlotAndHandsTheCaptureBack) {
     // A network that halves the right channel: -6.02 dB, 0°.
     card->right = [](double x) { return 0.5 * x; };
-    BodeWindow w(*bench, dialog);
+    BodeWindow w(*bench, dialog, messages);
     w.show();
     Type(w, "bodeStart", "100");
     Type(w, "bodeStop", "10000");
@@ -171,7 +173,7 @@ TEST_F(BodeWindowTest, RunsASweepGrowingThePlotAndHandsTheCaptureBack) {
 }
 
 TEST_F(BodeWindowTest, MarkersAndCursorReadTheSweep) {
-    BodeWindow w(*bench, dialog);
+    BodeWindow w(*bench, dialog, messages);
     // A first-order low-pass with its corner at 1 kHz, as points.
     std::vector<BodePoint> pts;
     for (double f : BodeFrequencies(20, 20000, 10)) {
@@ -191,7 +193,7 @@ TEST_F(BodeWindowTest, MarkersAndCursorReadTheSweep) {
 }
 
 TEST_F(BodeWindowTest, CancelStopsTheSweepAndRefusedSettingsSaySo) {
-    BodeWindow w(*bench, dialog);
+    BodeWindow w(*bench, dialog, messages);
     Type(w, "bodeStart", "30000");
     EXPECT_EQ(bench->host().analyzer().settings.startHz, 20.0);
     EXPECT_TRUE(Find<QLabel>(w, "bodeStatus")->text().contains("start"));
@@ -206,7 +208,7 @@ TEST_F(BodeWindowTest, CancelStopsTheSweepAndRefusedSettingsSaySo) {
 }
 
 TEST_F(BodeWindowTest, WritersRefuseAMissingFolderAndKeepTheEarlierFile) {
-    BodeWindow w(*bench, dialog);
+    BodeWindow w(*bench, dialog, messages);
     bench->host().analyzer().ShowLoaded({{100, -1, -5, false}, {1000, -3, -45, false}});
     TempFolder dir;
     using Writer = bool (BodeWindow::*)(const std::string&);
@@ -225,7 +227,7 @@ TEST_F(BodeWindowTest, WritersRefuseAMissingFolderAndKeepTheEarlierFile) {
 }
 
 TEST_F(BodeWindowTest, SweepsOnTheChosenInputAndPutsTheCaptureBack) {
-    BodeWindow w(*bench, dialog);
+    BodeWindow w(*bench, dialog, messages);
     Type(w, "bodeStart", "1000");
     Type(w, "bodeStop", "2000");
     Type(w, "bodePoints", "1");
@@ -250,7 +252,7 @@ TEST_F(BodeWindowTest, SweepsOnTheChosenInputAndPutsTheCaptureBack) {
     // left alone.
     conf["bode.input"] = "usb";
     bench->ReadConf();
-    BodeWindow again(*bench, dialog);
+    BodeWindow again(*bench, dialog, messages);
     EXPECT_EQ(Find<QComboBox>(again, "bodeInput")->currentText(), "usb (not there now)");
     QTest::mouseClick(Find<QPushButton>(again, "bodeRun"), Qt::LeftButton);
     EXPECT_FALSE(bench->host().analyzer().Running());

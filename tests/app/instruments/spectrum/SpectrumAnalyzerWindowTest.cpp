@@ -257,7 +257,14 @@ TEST_F(SpectrumAnalyzerWindowTest, ExportsTheShownSpectraAsCsvAndPng) {
     dialog.Choose(png);
     w->findChild<QPushButton*>("exportPng")->click();
     const QImage picture(QString::fromStdString(png));
-    EXPECT_EQ(picture.size(), w->findChild<QWidget*>("spectrumPlot")->size());
+    // The plot, with a caption strip under it that holds text (dark pixels on white).
+    const QSize plot = w->findChild<QWidget*>("spectrumPlot")->size();
+    EXPECT_GE(picture.width(), plot.width());
+    ASSERT_GT(picture.height(), plot.height() + 40);
+    int dark = 0;
+    for (int y = plot.height() + 2; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200) << "the caption strip is empty";
 
     // A place that cannot be written says so.
     EXPECT_FALSE(w->ExportCsv(dir.filePath("s.png/s.csv").toStdString()));
@@ -377,7 +384,7 @@ TEST(SpectrumAnalyzerMenu, TheFaceOpensItByItsRemoteName) {
     ASSERT_TRUE(face.instruments().IsWindowOpen("SPECtrum"));
     auto* w = dynamic_cast<SpectrumAnalyzerWindow*>(face.instruments().window("SPECtrum"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), "QM-7104 Spectrum analyzer");
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("QM-7104 \u2014 Spectrum analyzer"));
     EXPECT_TRUE(face.instruments().CloseWindow("spectrum"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !face.instruments().IsWindowOpen("SPECtrum"); }, 2000));
