@@ -91,7 +91,9 @@ TEST(BodeStreamInputTest, SwitchesTheCaptureForTheSweepAndPutsItBackAsItWas) {
         in.End();
         EXPECT_EQ(capture.choice, 0);
         EXPECT_EQ(capture.running, c.runningBefore);
-        if (c.device == "mic") EXPECT_EQ(capture.starts + capture.stops, 0);
+        if (c.device == "mic") {
+            EXPECT_EQ(capture.starts + capture.stops, 0);
+        }
     }
 }
 
