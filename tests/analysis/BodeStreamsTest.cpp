@@ -52,7 +52,10 @@ struct FakeCapture {
                 .stop = [this] { running = false, ++stops; },
                 .list = [this] { return listing; },
                 .currentKey = [this](const InputListing& l) { return l.keys[choice]; },
-                .save = [this] { return BodeStreamInput::Choice{choice, ""}; },
+                .save =
+                    [this] {
+                        return BodeStreamInput::Choice{choice, ""};
+                    },
                 .restore = [this](const BodeStreamInput::Choice& c) { choice = c.deviceId; },
                 .choose = [this](const InputListing&, size_t i) { choice = int(i); }};
     }
@@ -88,7 +91,9 @@ TEST(BodeStreamInputTest, SwitchesTheCaptureForTheSweepAndPutsItBackAsItWas) {
         in.End();
         EXPECT_EQ(capture.choice, 0);
         EXPECT_EQ(capture.running, c.runningBefore);
-        if (c.device == "mic") EXPECT_EQ(capture.starts + capture.stops, 0);
+        if (c.device == "mic") {
+            EXPECT_EQ(capture.starts + capture.stops, 0);
+        }
     }
 }
 

@@ -6,16 +6,11 @@
 // test process.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -25,10 +20,13 @@
 #include <utility>
 
 #include "support/EndToEnd.h"
+#include "support/PrivatePulse.h"
+#include "support/ScpiClient.h"
 
 namespace {
 
-constexpr const char* kPrivatePulse = QM_TEST_DATA_DIR "/../../scripts/private-pulse.sh";
+// How far a Generator-mode sweep's delay, calibrated, may stray from the thru's.
+constexpr double kReportSeconds = 0.002;
 
 quint16 FreePort() {
     QTcpServer probe;
@@ -36,9 +34,12 @@ quint16 FreePort() {
     return probe.serverPort();
 }
 
-// One line sent; the answer's bytes up to its end (a block's length counted), or empty when none
-// comes within timeoutMs.
-QByteArray Ask(QTcpSocket& s, const QByteArray& line, int timeoutMs = 10000) {
+// One line sent; the answer as it came, its line end included, or empty when none comes within
+// timeoutMs. It waits on the socket alone: waiting with this process's event loop running
+// (ScpiClient::Query) was followed by the program's input stalling after the sweeps in every
+// unloaded run, and the stall was seen with this wait too under load: a cause not yet found.
+QByteArray Ask(ScpiClient& c, const QByteArray& line, int timeoutMs = 10000) {
+    QTcpSocket& s = c.socket;
     s.write(line + "\n");
     QByteArray answer;
     QElapsedTimer clock;
@@ -61,31 +62,13 @@ class BodePulseEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (display.name().isEmpty()) GTEST_SKIP() << "needs Xvfb";
-        for (const char* tool : {"pulseaudio", "pactl"})
-            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
-                << tool << " is needed (scripts/install-deps.sh)";
+        const std::string missing = pulse.Missing();
+        ASSERT_TRUE(missing.empty()) << missing << " is needed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid() && config.isValid());
-        hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
-        savedServer = qgetenv("PULSE_SERVER");
-        const QString server = "unix:" + dir.path() + "/server/pulse/native";
-        qputenv("PULSE_SERVER", server.toUtf8());
-        env = QProcessEnvironment::systemEnvironment();
-        pulse = std::make_unique<QProcess>();
-        pulse->setProcessEnvironment(env);
-        pulse->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        pulse->setStandardErrorFile(QProcess::nullDevice());
-        pulse->start("bash", {kPrivatePulse, dir.path() + "/server", "qm_bode=Bode sink"});
-        ASSERT_TRUE(pulse->waitForStarted(10000));
-        bool up = false;
-        for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-            QProcess pactl;
-            pactl.setProcessEnvironment(env);
-            pactl.start("pactl", {"list", "short", "sinks"});
-            up = pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
-                 pactl.readAllStandardOutput().contains("44100Hz");
-            if (!up) QTest::qWait(200);
-        }
-        ASSERT_TRUE(up) << "the private server does not answer with its sink at 44100 Hz";
+        std::string why;
+        ASSERT_TRUE(pulse.Start({"qm_bode=Bode sink"}, why)) << why;
+        ASSERT_TRUE(pulse.Pactl({"list", "short", "sinks"}).value_or("").contains("44100Hz"))
+            << "the private server's sink is not at 44100 Hz";
 
         // The analyzer plays on the sink and listens to its monitor, as its settings say.
         ASSERT_TRUE(QDir(config.path()).mkpath("qm7104"));
@@ -97,20 +80,12 @@ class BodePulseEndToEnd : public ::testing::Test {
         program = std::make_unique<e2e::Program>(QM_EXECUTABLE, display.name(), config.path(),
                                                  QStringList{QString("--remote=%1").arg(port)});
         ASSERT_FALSE(program->window.isEmpty()) << "the window did not appear";
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(socket.Connect(port));
     }
     void TearDown() override {
-        socket.abort();
+        socket.socket.abort();
         program.reset();
-        if (pulse) {
-            pulse->kill();
-            pulse->waitForFinished(5000);
-        }
-        if (hadServer)
-            qputenv("PULSE_SERVER", savedServer);
-        else
-            qunsetenv("PULSE_SERVER");
+        pulse.Stop();
     }
 
     // Sweeps in a mode and returns its points as (Hz, dB, degrees).
@@ -134,17 +109,14 @@ class BodePulseEndToEnd : public ::testing::Test {
 
     e2e::PrivateDisplay display;
     QTemporaryDir dir, config;
-    QProcessEnvironment env;
-    std::unique_ptr<QProcess> pulse;
-    QByteArray savedServer;
-    bool hadServer = false;
+    PrivatePulse pulse{dir.path() + "/server"};
     quint16 port = 0;
     std::unique_ptr<e2e::Program> program;
-    QTcpSocket socket;
+    ScpiClient socket;
 };
 
 // The delay the last sweep took out, in seconds, and how it was known.
-std::pair<double, std::string> Delay(QTcpSocket& socket) {
+std::pair<double, std::string> Delay(ScpiClient& socket) {
     const QString a = QString::fromUtf8(Ask(socket, ":BODE:DELay?").trimmed());
     return {a.section(',', 0, 0).toDouble(), a.section(',', 1).toStdString()};
 }
@@ -173,10 +145,13 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
         for (const auto& [hz, db, deg] : points) {
             EXPECT_NEAR(db, 0.0, 0.1) << hz << " Hz";
             // The latency removed, nothing is left of the phase either. In Generator mode that
-            // rests on the streams' report staying where the calibration found it, which a
-            // sound server's timing does only to within a fraction of a millisecond: recorded.
+            // rests on the streams' report staying where the calibration found it: this server's
+            // report for a sink's monitor came within 49 samples of it (about 1.1 ms) in every
+            // run, so only a 2 ms delay left is ruled out, which the low points show.
             if (std::string(mode) == "REFerence") {
                 EXPECT_NEAR(deg, 0.0, 1.0) << hz << " Hz";
+            } else if (const double bound = 360.0 * hz * kReportSeconds; bound < 180.0) {
+                EXPECT_LE(std::fabs(deg), bound) << hz << " Hz";
             }
             worstDb = std::max(worstDb, std::fabs(db));
             worstDeg = std::max(worstDeg, std::fabs(deg));

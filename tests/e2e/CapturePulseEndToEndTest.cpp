@@ -79,8 +79,7 @@ class TonePulse {
 
     bool Signal(int signal) { return server_.Signal(signal); }
 
-    // pactl's answer, or nothing when it failed.
-    std::optional<QString> Pactl(const QStringList& args) { return server_.Pactl(args); }
+    const PrivatePulse& server() const { return server_; }
 
     // The server dies as if it had crashed; its players go with it.
     void Stop() {
@@ -153,15 +152,15 @@ void ExpectTone(const std::vector<double>& readings, double hz, const char* what
 
 TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoProgramRestart) {
     const InputListing listing = host.ListInputs();
-    EXPECT_EQ(listing.names, (std::vector<std::string>{
-                                 "Default input (Monitor of Tone 1 kHz)", "Monitor of Tone 1 kHz",
-                                 "Monitor of Tone 440 Hz", "QM-7104 test signal",
-                                 "QM-7104 loopback", "QM-7104 RC test network",
-                                 "QM-7104 test device"}));
-    EXPECT_EQ(listing.keys, (std::vector<std::string>{
-                                "default", "qm_tone1k.monitor", "qm_tone440.monitor", "test-signal",
-                                "qm7104:loopback", "qm7104:rc-test-network",
-                                "qm7104:test-device"}));
+    EXPECT_EQ(listing.names,
+              (std::vector<std::string>{"Default input (Monitor of Tone 1 kHz)",
+                                        "Monitor of Tone 1 kHz", "Monitor of Tone 440 Hz",
+                                        "QM-7104 test signal", "QM-7104 loopback",
+                                        "QM-7104 RC test network", "QM-7104 test device"}));
+    EXPECT_EQ(listing.keys,
+              (std::vector<std::string>{"default", "qm_tone1k.monitor", "qm_tone440.monitor",
+                                        "test-signal", "qm7104:loopback", "qm7104:rc-test-network",
+                                        "qm7104:test-device"}));
 
     Choose(2);
     ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
@@ -191,15 +190,11 @@ TEST_P(CapturePulseEndToEnd, EachMonitorShowsItsOwnToneAndAServerRestartNeedsNoP
 TEST_P(CapturePulseEndToEnd, AGoneSourceStopsItWithinTwoSecondsAndNothingIsRecordedElsewhere) {
     Choose(2);
     ExpectTone(Capture(8), 440, "Monitor of Tone 440 Hz");
-    const std::optional<QString> modules = pulse.Pactl({"list", "short", "modules"});
-    ASSERT_TRUE(modules);
-    QString module;
-    for (const QString& line : modules->split('\n'))
-        if (line.contains("sink_name=qm_tone440")) module = line.section('\t', 0, 0);
-    ASSERT_FALSE(module.isEmpty()) << modules->toStdString();
+    const QString module = pulse.server().ModuleOfSink("qm_tone440");
+    ASSERT_FALSE(module.isEmpty());
     readings.clear();
     QElapsedTimer clock;
-    ASSERT_TRUE(pulse.Pactl({"unload-module", module}));
+    ASSERT_TRUE(pulse.server().Pactl({"unload-module", module}));
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->running == 0; }, 5000));
     EXPECT_LT(clock.elapsed(), 2000);

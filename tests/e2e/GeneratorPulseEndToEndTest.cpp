@@ -43,16 +43,13 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
         pulse.Stop();
     }
 
-    // pactl's answer, or nothing when it failed.
-    std::optional<QString> Pactl(const QStringList& args) { return pulse.Pactl(args); }
-
     // Records the sink's monitor for `seconds` with parec, as 16-bit stereo; `meanwhile` runs
     // once after the first quarter of it.
     std::vector<double> Record(double seconds, const QString& sink = "qm_gen",
                                const std::function<void()>& meanwhile = {}) {
         auto rec = ChildProcess(pulse.env());
-        rec->start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
-                             "--channels=2", "--latency-msec=20"});
+        rec->start("parec", {"--device=" + sink + ".monitor", "--raw", "--format=s16le",
+                             "--rate=44100", "--channels=2", "--latency-msec=20"});
         EXPECT_TRUE(rec->waitForStarted(5000));
         QByteArray data;
         QElapsedTimer clock;
@@ -86,10 +83,9 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
 
 TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTheServerDies) {
     const std::vector<std::string> outputs = host->ListOutputs();
-    ASSERT_EQ(outputs,
-              (std::vector<std::string>{"Default output (Generator sink)", "Generator sink",
-                                        "QM-7104 loopback", "QM-7104 RC test network",
-                                        "QM-7104 test device"}));
+    ASSERT_EQ(outputs, (std::vector<std::string>{
+                           "Default output (Generator sink)", "Generator sink", "QM-7104 loopback",
+                           "QM-7104 RC test network", "QM-7104 test device"}));
     ChannelSettings left;
     left.frequency = 1000.0;
     left.level = -10.0;
@@ -165,20 +161,19 @@ TEST_F(GeneratorPulseTwoSinks, AGoneSinkStopsItWithinTwoSecondsAndNothingPlaysEl
     ASSERT_FALSE(host->SetChannel(1, c));
     ASSERT_FALSE(host->SetDevice("Generator sink"));
     ASSERT_FALSE(host->SetOutput(true));
-    QString module, sink;
-    for (const QString& line : Pactl({"list", "short", "modules"}).value_or("").split('\n'))
-        if (line.contains("sink_name=qm_gen")) module = line.section('\t', 0, 0);
-    for (const QString& line : Pactl({"list", "short", "sinks"}).value_or("").split('\n'))
+    const QString module = pulse.ModuleOfSink("qm_gen");
+    QString sink;
+    for (const QString& line : pulse.Pactl({"list", "short", "sinks"}).value_or("").split('\n'))
         if (line.section('\t', 1, 1) == "qm_gen") sink = line.section('\t', 0, 0);
     ASSERT_FALSE(module.isEmpty());
     // It plays on the generator's sink, not the default one.
-    const QString inputs = Pactl({"list", "short", "sink-inputs"}).value_or("");
+    const QString inputs = pulse.Pactl({"list", "short", "sink-inputs"}).value_or("");
     ASSERT_EQ(inputs.section('\t', 1, 1), sink) << inputs.toStdString();
     QElapsedTimer clock;
     qint64 stoppedAfter = -1;
     // The other sink recorded from before the unload to well after it.
     const std::vector<double> other = Record(3.0, "qm_other", [&] {
-        ASSERT_TRUE(Pactl({"unload-module", module}).has_value());
+        ASSERT_TRUE(pulse.Pactl({"unload-module", module}).has_value());
         clock.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !host->Playing(); }, 5000));
         stoppedAfter = clock.elapsed();

@@ -96,6 +96,15 @@ class PrivatePulse {
         return QString::fromUtf8(pactl.readAllStandardOutput());
     }
 
+    // The number of the module that made the sink `name` (to unload it under a client); empty
+    // when there is none.
+    QString ModuleOfSink(const QString& name) const {
+        for (const QString& line : Pactl({"list", "short", "modules"}).value_or("").split('\n'))
+            if (line.section('\t', 2, 2).split(' ').contains("sink_name=" + name))
+                return line.section('\t', 0, 0);
+        return {};
+    }
+
     // Asks pactl until its answer satisfies `ok`, for up to 20 s (a busy machine is slow).
     template <typename Ok>
     bool WaitFor(const QStringList& args, Ok ok) const {
