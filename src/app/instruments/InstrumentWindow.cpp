@@ -44,7 +44,7 @@ InstrumentWindow::InstrumentWindow(std::string name, QWidget* parent)
 }
 
 QPushButton* InstrumentWindow::MakeCloseButton() {
-    auto* button = new QPushButton(tr("Close"), this);
+    auto* button = new QPushButton(tr("&Close"), this);
     button->setObjectName("Close");
     connect(button, &QPushButton::clicked, this, &QWidget::close);
     return button;

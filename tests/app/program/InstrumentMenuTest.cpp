@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QToolTip>
 #include <QPushButton>
@@ -169,6 +171,36 @@ TEST_F(FaceMenuTest, TheInstrumentsAreReachedFromTheGuideFromEveryWindowAndNamed
         }
     }
     QToolTip::hideText();
+}
+
+// Every instrument window is titled, and written, the same way: "QM-7104 — <instrument>",
+// keys underlined on its buttons, and "…" on each button that opens a file dialog.
+TEST_F(FaceMenuTest, EveryInstrumentWindowHasItsTitleMnemonicsAndEllipses) {
+    InstrumentMenu& m = window->instruments();
+    for (const InstrumentRow& row : ProgramInstruments()) {
+        ASSERT_TRUE(m.OpenWindow(row.name));
+        InstrumentWindow* w = m.window(row.name);
+        ASSERT_NE(w, nullptr) << row.name;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("QM-7104 \u2014 ") + row.caption);
+        // No two of its buttons answer the same Alt key.
+        QString keys;
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            const QString text = b->text();
+            const QRegularExpressionMatch key = QRegularExpression("&([^&])").match(text);
+            if (key.hasMatch()) {
+                const QChar letter = key.captured(1).at(0).toLower();
+                EXPECT_FALSE(keys.contains(letter)) << row.name << " " << text.toStdString();
+                keys += letter;
+            }
+            const bool opensADialog =
+                b->objectName().contains(QRegularExpression("[Ee]xport|Save|Load"));
+            EXPECT_EQ(text.endsWith(QChar(0x2026)), opensADialog)
+                << row.name << " " << text.toStdString();
+        }
+        EXPECT_EQ(w->findChild<QPushButton*>("Close")->text(), "&Close") << row.name;
+        ASSERT_TRUE(m.CloseWindow(row.name));
+        Settle();
+    }
 }
 
 TEST_F(FaceMenuTest, RemoteNamesOpenAndCloseTheWindowsAndAnUnknownNameChangesNothing) {

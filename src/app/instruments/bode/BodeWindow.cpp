@@ -105,12 +105,12 @@ void BodeWindow::Build() {
     settings->addWidget(new QLabel("Input", this), 0, 7);
     settings->addWidget(input_, 1, 7);
     connect(input_, &QComboBox::activated, this, &BodeWindow::ApplySettings);
-    useCal_ = new QCheckBox("Use calibration", this);
+    useCal_ = new QCheckBox("&Use calibration", this);
     useCal_->setObjectName("bodeUseCal");
     settings->addWidget(useCal_, 1, 8);
     connect(useCal_, &QCheckBox::toggled, this, &BodeWindow::ApplySettings);
     // The built-in test device's switch, as on a test jig: thru to calibrate, then the circuit.
-    auto* circuit = new QCheckBox("Test device: circuit", this);
+    auto* circuit = new QCheckBox("&Test device: circuit", this);
     circuit->setObjectName("bodeTestCircuit");
     circuit->setToolTip(QString("The built-in \"%1\" passes its circuit (a delay of %2 samples and "
                                 "a low-pass at %3 Hz) in place of its thru.")
@@ -125,9 +125,9 @@ void BodeWindow::Build() {
     top->addLayout(settings);
 
     auto* runRow = new QHBoxLayout;
-    run_ = new QPushButton("Run", this);
+    run_ = new QPushButton("&Run", this);
     run_->setObjectName("bodeRun");
-    cancel_ = new QPushButton("Cancel", this);
+    cancel_ = new QPushButton("C&ancel", this);
     cancel_->setObjectName("bodeCancel");
     progress_ = new QProgressBar(this);
     progress_->setObjectName("bodeProgress");
@@ -180,12 +180,12 @@ void BodeWindow::Build() {
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    keepCal_ = button("bodeKeepCal", "Keep as calibration", [this] {
+    keepCal_ = button("bodeKeepCal", "&Keep as calibration", [this] {
         Status(host_.analyzer().KeepCalibration() ? "The last sweep is the calibration now."
                                                   : "Take a whole sweep through a cable first.");
         Mirror();
     });
-    button("bodeCalibrate", "Calibrate (thru)", [this] {
+    button("bodeCalibrate", "Cali&brate (thru)", [this] {
         // The devices chosen now are the pair the calibration belongs to.
         bench_.WriteConf();
         std::string error;
@@ -194,7 +194,7 @@ void BodeWindow::Build() {
     calState_ = new QLabel(this);
     calState_->setObjectName("bodeCalState");
     buttons->addWidget(calState_);
-    button("bodeKeepRef", "Keep as reference", [this] {
+    button("bodeKeepRef", "Keep as re&ference", [this] {
         const auto& s = host_.analyzer().settings;
         host_.analyzer().KeepReference(std::string(BodeModeName(s.mode)) + " " +
                                        std::to_string(host_.analyzer().References().size() + 1));
@@ -204,7 +204,7 @@ void BodeWindow::Build() {
         host_.analyzer().ClearReferences();
         Mirror();
     });
-    unwrapped_ = new QCheckBox("Unwrapped phase", this);
+    unwrapped_ = new QCheckBox("Un&wrapped phase", this);
     unwrapped_->setObjectName("bodeUnwrapped");
     buttons->addWidget(unwrapped_);
     connect(unwrapped_, &QCheckBox::toggled, this, [this](bool on) {

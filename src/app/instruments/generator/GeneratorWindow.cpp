@@ -47,7 +47,7 @@ GeneratorWindow::GeneratorWindow(GeneratorHost& host, QWidget* parent)
         Mirror();
     });
     output->addWidget(device_, 1);
-    play_ = new QPushButton(tr("Play"), this);
+    play_ = new QPushButton(tr("&Play"), this);
     play_->setObjectName("play");
     play_->setCheckable(true);
     connect(play_, &QPushButton::clicked, this, [this](bool on) {
@@ -206,7 +206,7 @@ void GeneratorWindow::Mirror() {
     play_->setEnabled(!host_.OutputLent());
     play_->setToolTip(host_.OutputLent() ? tr("Another instrument is using the output")
                                          : QString());
-    play_->setText(host_.Playing() ? tr("Stop") : tr("Play"));
+    play_->setText(host_.Playing() ? tr("&Stop") : tr("&Play"));
     lamp_->setStyleSheet(host_.Playing() ? "background: #20d020; border-radius: 8px;"
                                          : "background: #305030; border-radius: 8px;");
     lamp_->setProperty("lit", host_.Playing());

@@ -575,8 +575,8 @@ void SpectrumAnalyzerWindow::BuildControls() {
         return box;
     };
     peakHold_ = check(tr("&Peak hold"), "peakHold");
-    logAxis_ = check(tr("Log frequency"), "logAxis");
-    markers_ = check(tr("Harmonic markers"), "markers");
+    logAxis_ = check(tr("&Log frequency"), "logAxis");
+    markers_ = check(tr("&Harmonic markers"), "markers");
     waterfallShown_ = check(tr("&Waterfall"), "waterfallShown");
     form->addRow(tr("Points"), size_);
     form->addRow(tr("Window"), window_);
@@ -594,7 +594,7 @@ void SpectrumAnalyzerWindow::BuildControls() {
     freeze_ = new QPushButton(tr("&Freeze"), this);
     freeze_->setObjectName("freeze");
     freeze_->setCheckable(true);
-    auto* reset = new QPushButton(tr("Reset"), this);
+    auto* reset = new QPushButton(tr("&Reset"), this);
     reset->setObjectName("reset");
     reset->setToolTip(tr("Start the averages and the peak hold again"));
     auto* csv = new QPushButton(tr("&Export CSV\u2026"), this);
