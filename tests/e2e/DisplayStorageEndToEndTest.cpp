@@ -29,6 +29,20 @@ int Yellow(const QImage& image) {
     return n;
 }
 
+// The face takes the focus back after a message, so the title's text caret may blink in either
+// picture: besides that one column in the title's rows, nothing may differ.
+bool SameBesideTheTitleCaret(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    int column = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            if (y >= 20 || (column >= 0 && column != x)) return false;
+            column = x;
+        }
+    return true;
+}
+
 TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) {
     e2e::PrivateDisplay display;
     const QString x = display.name();
@@ -97,7 +111,8 @@ TEST(DisplayStorageEndToEnd, StoreRecallSaveSwitchOffLoadAndRefuseADamagedFile) 
     program.PressReturn(message);
     ASSERT_TRUE(e2e::WaitFor([&] { return program.Windows().size() == 1; }, 3000));
     QThread::msleep(300);
-    EXPECT_TRUE(Screen(program) == loaded) << "the damaged file changed the screen";
+    EXPECT_TRUE(SameBesideTheTitleCaret(Screen(program), loaded))
+        << "the damaged file changed the screen";
     EXPECT_TRUE(program.SwitchOff());
 }
 
