@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/NumberStyle.h"
+
 std::string CheckBodeSettings(const BodeSettings& s) {
     if (!(s.startHz >= kBodeMinHz && s.startHz <= kBodeMaxHz))
         return "The start frequency must lie between 1 Hz and 21 kHz.";
@@ -144,15 +146,8 @@ std::optional<HalfPower> FindHalfPower(const std::vector<BodePoint>& points,
 }
 
 std::string HalfPowerLabel(const HalfPower& hp) {
-    char text[96];
-    const char* sign = hp.referenceGainDb < 0.0 ? "−" : "";
-    if (hp.referenceHz)
-        std::snprintf(text, sizeof text, "−3.01 dB re %.6g Hz %s%.2f dB", *hp.referenceHz, sign,
-                      std::fabs(hp.referenceGainDb));
-    else
-        std::snprintf(text, sizeof text, "−3.01 dB re max %s%.2f dB", sign,
-                      std::fabs(hp.referenceGainDb));
-    return text;
+    return std::string("−3.01 dB re ") + (hp.referenceHz ? FrequencyText(*hp.referenceHz) : "max") +
+           " " + LevelText(hp.referenceGainDb, "dB");
 }
 
 std::vector<double> FindPhaseCrossings(const std::vector<BodePoint>& points, double phaseDeg) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/NumberStyle.h"
+
 namespace {
 
 struct Range {
@@ -311,19 +313,21 @@ const char* MeasureUnit(MeasureItem item, const ChannelBuffer& b) {
 }
 
 std::string MeasuredText(Measured value, const char* unit) {
-    if (!value || !std::isfinite(*value)) return "----";
+    if (!value || !std::isfinite(*value)) return kNoFigureText;
     double v = *value;
+    if (std::strcmp(unit, "Hz") == 0) return FrequencyText(v);
+    if (std::strcmp(unit, "%") == 0) return PercentText(v);
+    if (std::strcmp(unit, "dBFS") == 0) return LevelText(v, unit);
     const char* prefix = "";
-    // SI prefixes for the physical units; FS, percent and ratios stay plain.
-    const bool scaled =
-        std::strcmp(unit, "Hz") == 0 || std::strcmp(unit, "s") == 0 || std::strcmp(unit, "V") == 0;
+    // SI prefixes for time and volts; FS and ratios stay plain.
+    const bool scaled = std::strcmp(unit, "s") == 0 || std::strcmp(unit, "V") == 0;
     if (scaled && v != 0) {
         static const struct {
             double factor;
             const char* prefix;
         } kPrefixes[] = {{1e3, "k"}, {1, ""}, {1e-3, "m"}, {1e-6, "µ"}, {1e-9, "n"}};
         for (const auto& p : kPrefixes) {
-            // Compared after rounding to five digits, so 999.996 shows as 1.0000 k.
+            // Compared after rounding to five digits, so 999.996 µs shows as 1.0000 ms.
             char probe[32];
             std::snprintf(probe, sizeof probe, "%.4e", std::abs(v));
             if (std::strtod(probe, nullptr) >= p.factor || p.factor == 1e-9) {
@@ -333,16 +337,7 @@ std::string MeasuredText(Measured value, const char* unit) {
             }
         }
     }
-    // Five significant digits, never in exponent form.
-    const double magnitude = std::abs(v);
-    // A magnitude that rounds up to the next power of ten takes one decimal fewer.
-    int decimals = 5;
-    for (double limit = 1.0; decimals > 0 && magnitude >= limit - 0.5 * std::pow(10.0, -decimals);
-         limit *= 10)
-        --decimals;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string out = text;
+    std::string out = SignificantText(v, 5);
     if (*unit) out += std::string(" ") + prefix + unit;
     return out;
 }

@@ -86,7 +86,8 @@ Measured Measure(MeasureItem item, const ChannelBuffer& buffer);
 // The unit an item comes in: "Hz", "s", "%", "" for ratios and flags, and "V" or "FS" for
 // amplitudes as the buffer has it.
 const char* MeasureUnit(MeasureItem item, const ChannelBuffer& buffer);
-// A value as the measurements window shows it: five significant digits with an SI prefix before
-// the unit ("999.98 Hz", "18.141 µs"; FS, percent and ratios without one), "----" when it could not
-// be made.
+// A value as the measurements window shows it: frequencies, percentages and dBFS levels in the
+// windows' common style (core/NumberStyle), other figures with five significant digits and an SI
+// prefix before the unit ("18.141 µs"; FS and ratios without one), "----" when it could not be
+// made.
 std::string MeasuredText(Measured value, const char* unit);

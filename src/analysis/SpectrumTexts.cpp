@@ -1,9 +1,9 @@
 #include "analysis/SpectrumTexts.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/Names.h"
+#include "core/NumberStyle.h"
 
 namespace {
 
@@ -13,34 +13,25 @@ const char* Unit(const SpectrumAnalyzer& analyzer) {
 
 }  // namespace
 
-std::string SpectrumFigure(bool valid, double v, int decimals) {
-    if (!valid || !std::isfinite(v)) return "----";
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return std::string(buf, r.ptr);
-}
-
 std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel) {
     const SpectrumReadouts& r = analyzer.readouts(channel);
     const std::string unit = Unit(analyzer);
-    const auto db = [](double ratio) { return 20 * std::log10(ratio); };
     const double binHz =
         analyzer.settings().sampleRate / static_cast<double>(analyzer.settings().size);
     const bool v = r.valid;
+    const auto shown = [v](std::string figure) { return v ? figure : kNoFigureText; };
     std::string text;
-    text += "Peak   " + SpectrumFigure(v, r.peakHz, 2) + " Hz\n";
-    text += "Level  " + SpectrumFigure(v, analyzer.levelDb(channel, r.fundamental), 2) + " " +
-            unit + "\n";
-    text += "THD    " + SpectrumFigure(v, 100 * r.thd, 4) + " %\n";
-    text += "       " + SpectrumFigure(v, db(r.thd), 2) + " dB\n";
-    text += "THD+N  " + SpectrumFigure(v, db(r.thdn), 2) + " dB\n";
-    text += "       " + SpectrumFigure(v, 100 * r.thdn, 4) + " %\n";
-    text += "SINAD  " + SpectrumFigure(v, r.sinadDb, 2) + " dB\n";
-    text += "SNR    " + SpectrumFigure(v, r.snrDb, 2) + " dB\n";
+    text += "Peak   " + shown(FrequencyText(r.peakHz)) + "\n";
+    text += "Level  " + shown(LevelText(analyzer.levelDb(channel, r.fundamental), unit)) + "\n";
+    text += "THD    " + shown(DistortionText(r.thd)) + "\n";
+    text += "THD+N  " + shown(DistortionText(r.thdn)) + "\n";
+    text += "SINAD  " + shown(LevelText(r.sinadDb, "dB")) + "\n";
+    text += "SNR    " + shown(LevelText(r.snrDb, "dB")) + "\n";
     text += "Floor  " +
-            SpectrumFigure(v && r.noisePerBin > 0, analyzer.levelDb(channel, r.noisePerBin), 1) +
-            " " + unit + "\n";
-    text += "       per " + SpectrumFigure(true, binHz, 2) + " Hz bin";
+            (r.noisePerBin > 0 ? shown(LevelText(analyzer.levelDb(channel, r.noisePerBin), unit))
+                               : kNoFigureText) +
+            "\n";
+    text += "       per " + FrequencyText(binHz) + " bin";
     return text;
 }
 

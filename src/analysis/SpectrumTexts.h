@@ -7,12 +7,9 @@
 
 #include "analysis/SpectrumAnalyzer.h"
 
-// A figure with fixed decimals and a point whatever the locale; "----" for one that cannot be
-// made (not valid, or not finite).
-std::string SpectrumFigure(bool valid, double v, int decimals);
-
-// The read-outs of `channel` (0 left, 1 right) as lines of "name  figure unit": peak, level,
-// THD, THD+N, SINAD, SNR and the noise floor per bin, "----" for a figure that cannot be made.
+// The read-outs of `channel` (0 left, 1 right) as lines of "name  figure unit" in the windows'
+// number style: peak, level, THD and THD+N ("x % (y dB)"), SINAD, SNR and the noise floor per
+// bin, "----" for a figure that cannot be made.
 // Levels are in dBV while the analyzer has a reference, dBFS otherwise.
 std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel);
 

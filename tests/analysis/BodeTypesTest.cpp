@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "analysis/BodeRig.h"
+#include "core/NumberStyle.h"
 
 namespace {
 
@@ -89,10 +90,7 @@ TEST(BodeMarkers, HalfPowerBothSidesOfABandPassFromAUserFrequency) {
     // The reference is read from the points, a little below the true peak.
     EXPECT_NEAR(*hp->lowerHz / lower, 1.0, 0.01);
     EXPECT_NEAR(*hp->upperHz / upper, 1.0, 0.01);
-    char want[64];
-    std::snprintf(want, sizeof want, "−3.01 dB re 1000 Hz %s%.2f dB",
-                  hp->referenceGainDb < 0 ? "−" : "", std::fabs(hp->referenceGainDb));
-    EXPECT_EQ(HalfPowerLabel(*hp), want);
+    EXPECT_EQ(HalfPowerLabel(*hp), "−3.01 dB re 1.00000 kHz " + LevelText(hp->referenceGainDb, "dB"));
 }
 
 TEST(BodeMarkers, HalfPowerByDefaultFromTheSweepsMaximumGain) {
@@ -138,9 +136,9 @@ TEST(BodeMarkers, HalfPowerByDefaultFromTheSweepsMaximumGain) {
     // The label says what the marker is relative to.
     const auto low = FindHalfPower(Sample(5000, 10000, 10, RcLowPassModel::Response));
     ASSERT_TRUE(low);
-    char want[64];
-    std::snprintf(want, sizeof want, "−3.01 dB re max −%.2f dB", -low->referenceGainDb);
-    EXPECT_EQ(HalfPowerLabel(*low), want);
+    ASSERT_LT(low->referenceGainDb, -0.005);
+    EXPECT_EQ(HalfPowerLabel(*low), "−3.01 dB re max " + LevelText(low->referenceGainDb, "dB"));
+    EXPECT_EQ(LevelText(low->referenceGainDb, "dB").rfind("−", 0), 0u);
 }
 
 TEST(BodeMarkers, PhaseCrossingsOnTheUnwrappedPhase) {

@@ -43,10 +43,17 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The figure after `label` at the start of a read-out line.
+// The figure after `label` at the start of a read-out line, read back from the windows' style:
+// the real minus sign, kHz.
 double FigureOf(const std::string& text, const std::string& label) {
-    for (const std::string& line : Lines(text))
-        if (line.rfind(label, 0) == 0) return std::stod(line.substr(label.size()));
+    for (const std::string& line : Lines(text)) {
+        if (line.rfind(label, 0) != 0) continue;
+        std::string figure = line.substr(label.size());
+        const bool negative = figure.rfind("−", 0) == 0;
+        if (negative) figure.erase(0, std::string("−").size());
+        const double scale = figure.find(" kHz") != std::string::npos ? 1000 : 1;
+        return (negative ? -1 : 1) * scale * std::stod(figure);
+    }
     ADD_FAILURE() << "no line " << label << " in\n" << text;
     return NAN;
 }
@@ -54,11 +61,11 @@ double FigureOf(const std::string& text, const std::string& label) {
 TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUnit) {
     Rig rig;
     const std::string none = SpectrumReadoutText(rig.spectrum, 0);
-    EXPECT_NE(none.find("Peak   ---- Hz\n"), std::string::npos) << none;
-    EXPECT_NE(none.find("Level  ---- dBFS\n"), std::string::npos) << none;
-    EXPECT_NE(none.find("SNR    ---- dB\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("Peak   ----\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("Level  ----\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("SNR    ----\n"), std::string::npos) << none;
     // 44100 Hz over 16384 points.
-    EXPECT_NE(none.find("per 2.69 Hz bin"), std::string::npos) << none;
+    EXPECT_NE(none.find("per 2.69165 Hz bin"), std::string::npos) << none;
 
     // 1 V RMS is a sine of 2 * kAmplitude peak to peak on the left, of twice that on the right.
     rig.spectrum.setReference(true, 2 * kAmplitude, 4 * kAmplitude);
@@ -70,6 +77,15 @@ TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUni
     EXPECT_NEAR(FigureOf(right, "Level  "), -20 * std::log10(2.0), 0.05) << right;
     EXPECT_NE(left.find(" dBV\n"), std::string::npos) << left;
     EXPECT_EQ(left.find("----"), std::string::npos) << left;
+    // THD and THD+N both as "x % (y dB)", the two forms of one figure.
+    for (const char* label : {"THD    ", "THD+N  "}) {
+        const double percent = FigureOf(left, label);
+        const size_t at = left.find(label);
+        const size_t open = left.find(" % (", at);
+        ASSERT_NE(open, std::string::npos) << left;
+        const double db = FigureOf(left.substr(open + 4), "");
+        EXPECT_NEAR(db, 20 * std::log10(percent / 100), 0.01 + 0.5 * std::abs(db) * 1e-3) << left;
+    }
 }
 
 TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {

@@ -306,4 +306,51 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
     Press("Label4");
 }
 
+// One tone, one way of writing it: the measurements and the spectrum show the same text for its
+// frequency and for its level, in the windows' common style.
+TEST_F(NewcomerWalkthrough, MeasurementsAndSpectrumWriteOneToneAlike) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    for (const QString caption :
+         {"Panel guide", "Spectrum analyzer", "Signal generator", "Measurements"})
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(caption));
+    auto* generator = Window<GeneratorWindow>("GENerator");
+    auto* spectrum = Window<SpectrumAnalyzerWindow>("SPECtrum");
+    auto* measurements = Window<MeasurementsWindow>("MEASurement");
+    ASSERT_TRUE(generator && spectrum && measurements);
+
+    // 1 kHz at -20 dBFS on the left, through the loopback into the scope.
+    Choose(Find<QComboBox>(generator, "device"), "QM-7104 loopback");
+    Choose(Find<QComboBox>(generator, "waveform1"), "Sine");
+    Type(Find<QDoubleSpinBox>(generator, "frequency1"), "1000");
+    Type(Find<QDoubleSpinBox>(generator, "level1"), "-20");
+    QTest::mouseClick(Find<QPushButton>(generator, "play"), Qt::LeftButton);
+    ASSERT_TRUE(face->generator().Playing());
+    ASSERT_NO_FATAL_FAILURE(ChooseInput("QM-7104 loopback"));
+    Press("Label1");  // Start
+    ASSERT_EQ(face->state().running, 1);
+
+    // Row 0 is the frequency, row 7 the RMS level in dBFS (a sine's RMS reads its peak's level).
+    auto* frequency = Find<QLabel>(measurements, "measure0_1");
+    auto* level = Find<QLabel>(measurements, "measure7_1");
+    auto* readouts = Find<QLabel>(spectrum, "leftReadouts");
+    const auto line = [&](const QString& label) {
+        for (const QString& l : readouts->text().split('\n'))
+            if (l.startsWith(label)) return l.mid(label.size());
+        return QString();
+    };
+    // The loopback's latency and the spectrum's frame come first; each sweep's RMS differs from
+    // the tone's level by its part period (a few thousandths of a dB), so wait for a sweep that
+    // rounds as the spectrum does.
+    const bool alike = Within(20000, [&] {
+        return frequency->text() == line("Peak   ") && level->text() == line("Level  ") &&
+               frequency->text() != "----";
+    });
+    EXPECT_TRUE(alike) << "measurements: " << frequency->text().toStdString() << ", "
+                       << level->text().toStdString() << "\nspectrum:\n"
+                       << readouts->text().toStdString();
+    EXPECT_EQ(frequency->text(), "1.00000 kHz");
+    EXPECT_EQ(level->text(), "−20.00 dBFS");
+    Press("Label4");  // Stop
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/widgets/FrequencyAxis.h"
+#include "core/NumberStyle.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void BodePlot::Draw(QPainter& p, QRect area) {
             p.drawLine(QPointF(a.left(), y), QPointF(a.right(), y));
             p.setPen(kText);
             p.drawText(QRectF(area.left(), y - 8, a.left() - area.left() - 6, 16), Qt::AlignRight,
-                       QString::number(v) + unit);
+                       QString::fromStdString(SignedFixedText(v, 0)) + unit);
         }
     };
     drawLevels(g0, g1, (g1 - g0) > 80 ? 20.0 : 10.0, yGain, " dB");

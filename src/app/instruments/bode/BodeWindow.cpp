@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "analysis/BodeFile.h"
+#include "core/NumberStyle.h"
 #include "platform/FileDialog.h"
 #include "platform/Files.h"
 #include "platform/audio/BuiltInCard.h"
@@ -24,7 +25,11 @@ const QColor kReferenceColors[] = {QColor(150, 150, 150), QColor(190, 120, 230),
                                    QColor(110, 200, 120), QColor(230, 140, 90)};
 
 QString Num(double v, int decimals) {
-    return QString::number(v, 'f', decimals);
+    return QString::fromStdString(SignedFixedText(v, decimals));
+}
+
+QString Hz(double hz) {
+    return QString::fromStdString(FrequencyText(hz));
 }
 
 // The value a field last showed from the settings; text other than it is the user's edit.
@@ -366,14 +371,14 @@ void BodeWindow::UpdateMarkers() {
         for (const auto& f : {hp->lowerHz, hp->upperHz}) {
             if (!f) continue;
             const QString label = QString::fromStdString(HalfPowerLabel(*hp));
-            marks.push_back({*f, label + "  " + Num(*f, 1) + " Hz", QColor(240, 90, 200)});
-            text << label + " at " + Num(*f, 1) + " Hz";
+            marks.push_back({*f, label + "  " + Hz(*f), QColor(240, 90, 200)});
+            text << label + " at " + Hz(*f);
         }
     }
     if (const auto pv = ParseBox(phaseValue_)) {
         for (double f : FindPhaseCrossings(pts, *pv)) {
-            marks.push_back({f, Num(*pv, 1) + "°  " + Num(f, 1) + " Hz", QColor(120, 230, 120)});
-            text << Num(*pv, 1) + "° at " + Num(f, 1) + " Hz";
+            marks.push_back({f, Num(*pv, 1) + "°  " + Hz(f), QColor(120, 230, 120)});
+            text << Num(*pv, 1) + "° at " + Hz(f);
         }
     }
     markers_->setText(text.join("   "));
@@ -383,14 +388,14 @@ void BodeWindow::UpdateMarkers() {
 void BodeWindow::ShowCursor(std::optional<double> hz) {
     const auto& pts = host_.analyzer().Points();
     if (!hz || pts.empty() || *hz < pts.front().hz || *hz > pts.back().hz) {
-        cursor_->setText(hz ? Num(*hz, 1) + " Hz" : QString());
+        cursor_->setText(hz ? Hz(*hz) : QString());
         return;
     }
     const auto at = InterpolateResponse(pts, *hz);
     double phase = at->phaseDeg;
     if (!host_.analyzer().unwrapped) phase = std::remainder(phase, 360.0);
-    cursor_->setText(
-        QString("%1 Hz   %2 dB   %3°").arg(Num(*hz, 1), Num(at->gainDb, 3), Num(phase, 2)));
+    cursor_->setText(QString("%1   %2   %3°").arg(
+        Hz(*hz), QString::fromStdString(LevelText(at->gainDb, "dB")), Num(phase, 2)));
 }
 
 void BodeWindow::Status(const QString& text) {

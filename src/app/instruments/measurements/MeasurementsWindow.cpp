@@ -52,7 +52,7 @@ MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
             cell->setFont(numbers);
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            cell->setMinimumWidth(QFontMetrics(numbers).horizontalAdvance("-000.00 kHz"));
+            cell->setMinimumWidth(QFontMetrics(numbers).horizontalAdvance("−000.000 kHz"));
             grid->addWidget(cell, 2 + r, 1 + ch);
             cells_[static_cast<size_t>(r)][static_cast<size_t>(ch)] = cell;
         }

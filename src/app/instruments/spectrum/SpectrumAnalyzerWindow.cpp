@@ -21,6 +21,7 @@
 
 #include "analysis/SpectrumDisplay.h"
 #include "analysis/SpectrumTexts.h"
+#include "core/NumberStyle.h"
 #include "app/widgets/RangeToldSpinBox.h"
 #include "engine/InputChoice.h"
 #include "platform/Files.h"
@@ -315,16 +316,16 @@ class SpectrumPlotView : public QWidget {
         }
         const QString unit = plot_.style().unit;
         double hz = plot_.HzAt(plot_.area().left() + column + 0.5);
-        cursorText_ = hz >= 1000 ? QString::number(hz / 1000, 'f', 3) + " kHz"
-                                 : QString::number(hz, 'f', 1) + " Hz";
+        cursorText_ = QString::fromStdString(FrequencyText(hz));
         for (int c = 0; c < 2; ++c) {
             if (!Shows(analyzer_.preferences().channels, c)) continue;
             float level = plot_.levels(c)[static_cast<size_t>(column)];
-            cursorText_ += QString("   %1 %2 %3")
+            const std::string figure = level > SpectrumColumns::kFloorDb
+                                           ? LevelText(level, unit.toStdString())
+                                           : kNoFigureText;
+            cursorText_ += QString("   %1 %2")
                                .arg(c == 0 ? "L" : "R")
-                               .arg(QString::fromStdString(
-                                   SpectrumFigure(level > SpectrumColumns::kFloorDb, level, 1)))
-                               .arg(unit);
+                               .arg(QString::fromStdString(figure));
         }
         QRect area = plot_.area();
         p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DashLine));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/widgets/FrequencyAxis.h"
+#include "core/NumberStyle.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void SpectrumPlot::MakeBackground() {
         p.drawLine(QPointF(area_.left(), y), QPointF(area_.right(), y));
         p.setPen(kLabels);
         p.drawText(QRectF(0, y - 8, kLeftMargin - 5, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(db));
+                   QString::fromStdString(SignedFixedText(db, 0)));
     }
     p.setPen(kLabels);
     p.drawText(QRectF(4, 2, kLeftMargin + 40, 14), Qt::AlignLeft | Qt::AlignTop, style_.unit);
@@ -231,14 +232,12 @@ QImage DrawSpectrumPicture(QSize size, const SpectrumSettings& settings,
         plot.drawMarkers(p, c, r, SpectrumTraceColor(c));
         p.setFont(font);
         p.setPen(SpectrumTraceColor(c));
-        QString text = r.valid ? QString("%1  %2 Hz  %3 dBFS  THD %4 %  THD+N %5 dB  SNR %6 dB")
-                                     .arg(c == 0 ? "L" : "R")
-                                     .arg(r.peakHz, 0, 'f', 2)
-                                     .arg(PowerToDbfs(r.fundamental), 0, 'f', 2)
-                                     .arg(100 * r.thd, 0, 'g', 4)
-                                     .arg(20 * std::log10(r.thdn), 0, 'f', 1)
-                                     .arg(r.snrDb, 0, 'f', 1)
-                               : QString(c == 0 ? "L  no tone" : "R  no tone");
+        const std::string figures =
+            FrequencyText(r.peakHz) + "  " + LevelText(PowerToDbfs(r.fundamental), "dBFS") +
+            "  THD " + DistortionText(r.thd) + "  THD+N " + DistortionText(r.thdn) + "  SNR " +
+            LevelText(r.snrDb, "dB");
+        QString text = QString(c == 0 ? "L  " : "R  ") +
+                       (r.valid ? QString::fromStdString(figures) : QString("no tone"));
         p.drawText(QPointF(plot.area().left() + 8, plot.area().top() + 16 + 16 * c), text);
     }
     p.end();

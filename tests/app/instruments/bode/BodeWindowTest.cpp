@@ -185,10 +185,14 @@ TEST_F(BodeWindowTest, MarkersAndCursorReadTheSweep) {
     emit bench->host().changed();
     const QString markers = Find<QLabel>(w, "bodeMarkers")->text();
     // Relative to the sweep's maximum, the gain at 20 Hz.
-    EXPECT_TRUE(markers.contains("−3.01 dB re max −0.00 dB at 100")) << markers.toStdString();
-    EXPECT_TRUE(markers.contains("-45.0° at 100")) << markers.toStdString();
+    // (-0.0017 dB, which rounds to no sign), the corner at 1 kHz.
+    EXPECT_TRUE(markers.contains("−3.01 dB re max 0.00 dB at 1.00") ||
+                markers.contains("−3.01 dB re max 0.00 dB at 999."))
+        << markers.toStdString();
+    EXPECT_TRUE(markers.contains("−45.0° at 1.00") || markers.contains("−45.0° at 999."))
+        << markers.toStdString();
     w.plot()->SetCursorHz(1000.0);
-    EXPECT_TRUE(Find<QLabel>(w, "bodeCursor")->text().startsWith("1000.0 Hz   -3.0"))
+    EXPECT_TRUE(Find<QLabel>(w, "bodeCursor")->text().startsWith("1.00000 kHz   −3.0"))
         << Find<QLabel>(w, "bodeCursor")->text().toStdString();
 }
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/face/Scopeform.h"
@@ -77,10 +79,10 @@ TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
     Write(44100, 997.3, peak);
     w->Tick();
     QString left = w->ReadoutText(0);
-    EXPECT_TRUE(left.contains("Peak   997.30 Hz")) << left.toStdString();
-    EXPECT_TRUE(left.contains("Level  -10.00 dBFS")) << left.toStdString();
+    EXPECT_TRUE(left.contains("Peak   997.30")) << left.toStdString();
+    EXPECT_TRUE(left.contains("Level  −10.00 dBFS")) << left.toStdString();
     // The silent right channel has no tone to measure.
-    EXPECT_TRUE(w->ReadoutText(1).contains("Peak   ---- Hz")) << w->ReadoutText(1).toStdString();
+    EXPECT_TRUE(w->ReadoutText(1).contains("Peak   ----\n")) << w->ReadoutText(1).toStdString();
 
     // The level meter's reference: a sine of 2 x peak samples peak to peak is 1 V RMS.
     s->refSet = 1;
@@ -88,7 +90,7 @@ TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
     Write(4096, 997.3, peak);
     w->Tick();
     left = w->ReadoutText(0);
-    EXPECT_TRUE(left.contains("Level  0.00 dBV") || left.contains("Level  -0.00 dBV"))
+    EXPECT_TRUE(left.contains("Level  0.00 dBV"))
         << left.toStdString();
 }
 
@@ -167,15 +169,15 @@ TEST_F(SpectrumAnalyzerWindowTest, FreezeHoldsTheSpectrumAndOverloadIsFlagged) {
     auto w = Open();
     Write(20000, 1000, 8000);
     w->Tick();
-    ASSERT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    ASSERT_TRUE(w->ReadoutText(0).contains("Peak   1.00000 kHz"));
     w->findChild<QPushButton*>("freeze")->click();
     Write(20000, 3000, 8000);
     w->Tick();
-    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1.00000 kHz"));
     w->findChild<QPushButton*>("freeze")->click();
     Write(20000, 3000, 8000, 32767);  // the right channel at the rail
     w->Tick();
-    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   3000.00 Hz")) << w->ReadoutText(0).toStdString();
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   3.00000 kHz")) << w->ReadoutText(0).toStdString();
     auto* right = w->findChild<QLabel*>("rightOverload");
     EXPECT_TRUE(QTest::qWaitFor([&] { return right->isVisible(); }, 2000));
     EXPECT_FALSE(w->findChild<QLabel*>("leftOverload")->isVisible());
@@ -212,6 +214,14 @@ TEST_F(SpectrumAnalyzerWindowTest, OverloadMovesNothingInTheWindow) {
     EXPECT_EQ(w->sizeHint(), hintBefore);
 }
 
+// The left channel's level in a cursor text ("L −20.00 dBFS"), the minus sign read back.
+std::optional<double> LeftCursorDbfs(const QString& text) {
+    static const QRegularExpression figure("L (−?[0-9]+\\.[0-9]{2}) dBFS");
+    const QRegularExpressionMatch m = figure.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return QString(m.captured(1)).replace("−", "-").toDouble();
+}
+
 TEST_F(SpectrumAnalyzerWindowTest, CursorReadsTheLevelUnderThePointer) {
     auto w = Open();
     // -20 dBFS on the centre of a bin, where the trace's peak reads the tone's level.
@@ -230,9 +240,11 @@ TEST_F(SpectrumAnalyzerWindowTest, CursorReadsTheLevelUnderThePointer) {
                          Qt::NoModifier);
         QApplication::sendEvent(plot, &move);
         plot->repaint();
-        if (w->CursorText().contains("L -20.0 dBFS")) break;
+        if (LeftCursorDbfs(w->CursorText()).value_or(0) < -19.9) break;
     }
-    EXPECT_TRUE(w->CursorText().contains("L -20.0 dBFS")) << w->CursorText().toStdString();
+    const std::optional<double> level = LeftCursorDbfs(w->CursorText());
+    ASSERT_TRUE(level) << w->CursorText().toStdString();
+    EXPECT_NEAR(*level, -20, 0.05) << w->CursorText().toStdString();
     EXPECT_TRUE(w->CursorText().contains("kHz")) << w->CursorText().toStdString();
 }
 
@@ -293,7 +305,7 @@ TEST_F(SpectrumAnalyzerWindowTest, TheRemoteSharesTheAnalyzerWithOrWithoutTheWin
     EXPECT_EQ(conf.Get("spectrum.size"), "4096");
     Write(44100, 1000, 8000);
     w->Tick();
-    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1000.00 Hz"));
+    EXPECT_TRUE(w->ReadoutText(0).contains("Peak   1.00000 kHz"));
     // Freeze is the window's: it ends with the window.
     w->findChild<QPushButton*>("freeze")->click();
     ASSERT_TRUE(Host().analyzer().frozen());
