@@ -47,7 +47,7 @@ QPoint Middle(std::string_view control) {
     return QPoint(int(r.centerX()), int(r.centerY()));
 }
 
-// The first frequency in a read-out's text, in hertz: "1001 Hz", "999.98 Hz", "1.0001 kHz",
+// The first frequency in a read-out's text, in hertz: "1001 Hz", "999.981 Hz", "1.00010 kHz",
 // "Peak   1000.02 Hz".
 std::optional<double> Hertz(const QString& text) {
     static const QRegularExpression figure("(-?[0-9]+(?:[.,][0-9]+)?)\\s*(k?)Hz");

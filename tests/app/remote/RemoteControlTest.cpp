@@ -129,8 +129,8 @@ TEST_F(RemoteControlTest, TheMeasurementsWindowFollowsEachSweepWhileOpen) {
     sweep();
     EXPECT_GT(m.refreshes(), shown);
     // Row 0 is the frequency, row 9 the duty cycle; the right channel is a flat line.
-    EXPECT_EQ(m.findChild<QLabel*>("measure0_1")->text(), "882.00 Hz");
-    EXPECT_EQ(m.findChild<QLabel*>("measure9_1")->text(), "20.000 %");
+    EXPECT_EQ(m.findChild<QLabel*>("measure0_1")->text(), "882.000 Hz");
+    EXPECT_EQ(m.findChild<QLabel*>("measure9_1")->text(), "20.00 %");
     EXPECT_EQ(m.findChild<QLabel*>("measure0_2")->text(), "----");
     EXPECT_EQ(m.findChild<QLabel*>("overload1")->text(), "");
 
