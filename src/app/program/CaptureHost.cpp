@@ -23,21 +23,25 @@ CaptureHost::CaptureHost(ScopeState& s, PanelView& panel, Screen& screen, Messag
         QMetaObject::invokeMethod(this, &CaptureHost::BufferDone, Qt::QueuedConnection);
     });
     watchdog_.setSingleShot(true);
-    watchdog_.setInterval(CaptureLoop::kStallMilliseconds);
     connect(&watchdog_, &QTimer::timeout, this, &CaptureHost::Stalled);
 }
 
 CaptureHost::~CaptureHost() = default;
 
 void CaptureHost::ArmWatchdog() {
-    if (loop_.Capturing())
-        watchdog_.start();
-    else
+    if (!loop_.Capturing()) {
+        awaitingFirstBuffer_ = false;
         watchdog_.stop();
+        return;
+    }
+    watchdog_.start(awaitingFirstBuffer_ ? kFirstBufferFactor * stallMilliseconds_
+                                         : stallMilliseconds_);
 }
 
 void CaptureHost::Start() {
+    const bool wasCapturing = loop_.Capturing();
     loop_.Start();
+    if (!wasCapturing) awaitingFirstBuffer_ = true;
     ArmWatchdog();
 }
 
@@ -91,7 +95,12 @@ void CaptureHost::BufferDone() {
         ArmWatchdog();
         return;
     }
-    if (loop_.OnBufferDone()) ArmWatchdog();
+    if (loop_.OnBufferDone()) BufferSwept();
+}
+
+void CaptureHost::BufferSwept() {
+    awaitingFirstBuffer_ = false;
+    ArmWatchdog();
 }
 
 void CaptureHost::Stalled() {
@@ -103,7 +112,7 @@ void CaptureHost::Stalled() {
     }
     // A buffer that finished while a long command held the UI thread is no stall.
     if (loop_.OnBufferDone()) {
-        ArmWatchdog();
+        BufferSwept();
         return;
     }
     CommandGuard guard(*this);  // the stall's message box is modal

@@ -74,7 +74,10 @@ class CaptureHost : public QObject, public CaptureCommands {
     bool InCommand() const { return commandDepth_ > 0; }
 
     // How long a device may deliver nothing before capture is stopped (tests shorten it).
-    void setStallMilliseconds(int ms) { watchdog_.setInterval(ms); }
+    void setStallMilliseconds(int ms) { stallMilliseconds_ = ms; }
+    // A stream that has just opened may take this many times as long for its first buffer: a
+    // sound server whose sink was idle starts at its longest latency (about 2 s).
+    static constexpr int kFirstBufferFactor = 3;
 
     bool Capturing() const { return loop_.Capturing(); }
     // The input devices' display names, listed afresh; an entry's index is the deviceId that
@@ -111,6 +114,7 @@ class CaptureHost : public QObject, public CaptureCommands {
     // What waited for the end of the commands: a stall first, else a finished buffer.
     void Resume();
     void ArmWatchdog();
+    void BufferSwept();
 
     ScopeState& s_;
     // Declared before the input: it outlives every device that writes into it.
@@ -119,6 +123,8 @@ class CaptureHost : public QObject, public CaptureCommands {
     // Declared after the input: destroyed first, it closes the device while the input exists.
     CaptureLoop loop_;
     QTimer watchdog_;
+    int stallMilliseconds_ = CaptureLoop::kStallMilliseconds;
+    bool awaitingFirstBuffer_ = false;
     int commandDepth_ = 0;
     bool bufferWaiting_ = false;
     bool stallWaiting_ = false;

@@ -85,16 +85,49 @@ TEST_F(CaptureHostTest, DeviceThatStopsDeliveringIsClosedAfterTwoSeconds) {
     CaptureHost host(*s, panel, screen, messages, std::move(owned));
     QSignalSpy swept(&host, &CaptureHost::swept);
 
+    host.Start();
+    ASSERT_TRUE(input.Complete(7));
+    ASSERT_TRUE(swept.wait(1000));
     QElapsedTimer clock;
     clock.start();
-    host.Start();
-    ASSERT_TRUE(swept.wait(4000));
+    ASSERT_TRUE(swept.wait(4000));  // the final sweep of the stop
     EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_FALSE(host.Capturing());
     EXPECT_FALSE(input.IsOpen());
     EXPECT_EQ(s->running, 0);
     EXPECT_EQ(panel.Text28, kLampOff);
     EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// A stream that has just opened may be slow to its first buffer (a sound server whose sink was
+// idle starts at its longest latency); later buffers get the usual time, and a device that never
+// delivers is still closed.
+TEST_F(CaptureHostTest, AFirstBufferMayBeLateButNeverMissing) {
+    auto owned = std::make_unique<FakeSoundInput>();
+    FakeSoundInput& input = *owned;
+    CaptureHost host(*s, panel, screen, messages, std::move(owned));
+    host.setStallMilliseconds(200);
+    QSignalSpy swept(&host, &CaptureHost::swept);
+
+    host.Start();
+    QTest::qWait(400);  // twice the running allowance, within the first buffer's
+    EXPECT_TRUE(host.Capturing());
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_TRUE(input.Complete(3));
+    ASSERT_TRUE(swept.wait(1000));
+    QTest::qWait(400);  // now a running stream: late is a stall
+    EXPECT_FALSE(host.Capturing());
+    EXPECT_EQ(messages.shown.size(), 1u);
+
+    // Started afresh, a device that never delivers is closed after the first buffer's allowance.
+    QElapsedTimer clock;
+    clock.start();
+    host.Start();
+    ASSERT_TRUE(host.Capturing());
+    while (host.Capturing() && clock.elapsed() < 3000) QTest::qWait(20);
+    EXPECT_FALSE(host.Capturing());
+    EXPECT_GE(clock.elapsed(), CaptureHost::kFirstBufferFactor * 200 - 50);
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 TEST_F(CaptureHostTest, CapturesTheBuiltInTestSignalAndClosesCleanlyWhileCapturing) {
