@@ -5,6 +5,7 @@
 // where a user presses them, in the middle of their click areas.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,12 @@
 #include "app/program/Program.h"
 #include "panel/FaceLayout.h"
 #include "support/FakeSoundInput.h"
+
+// Lets posted events and deferred deletions of closed windows run before the next check.
+inline void Settle() {
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class FaceWindowTest : public ::testing::Test {
   public:

@@ -26,11 +26,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-void Settle() {
-    QTest::qWait(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void CloseEntry(QWidget* window) {
     if (auto* close = window->findChild<QAction*>("mnuClose"))
         close->trigger();

@@ -31,11 +31,6 @@
 
 namespace {
 
-void Settle() {
-    QTest::qWait(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class FaceMenuTest : public FaceWindowTest {
   public:
     void SetUp() override {

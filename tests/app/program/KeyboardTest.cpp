@@ -17,11 +17,6 @@
 
 namespace {
 
-void Settle() {
-    QTest::qWait(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class KeyboardTest : public FaceWindowTest {
   public:
     void SetUp() override {
