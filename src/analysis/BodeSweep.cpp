@@ -141,6 +141,7 @@ bool BodeSweep::Start(const BodeSettings& settings, std::string& error, bool cal
     inputAtBegin_ = input_.FramesWritten();
     calibrating_ = calibrating;
     removed_ = {};
+    trackingReport_ = false;
     probeResidual_.reset();
     state_ = BodeState::Run;
     Schedule();
@@ -240,6 +241,8 @@ void BodeSweep::SearchProbe() {
         const auto timing = output_.ReportedTiming();
         probeResidual_.reset();
         if (timing) probeResidual_ = probed - timing->offset;
+        const int64_t spread = removed_.spreadFrames;
+        trackingReport_ = false;
         if (settings_.mode == BodeMode::Reference) {
             removed_ = {};
         } else if (!timing || calibrating_ || timing->offset > probed + kReportSlackFrames) {
@@ -254,6 +257,11 @@ void BodeSweep::SearchProbe() {
         } else {
             latency_ = timing->offset;
             removed_ = {DelaySource::Reported, timing->latencyFrames};
+        }
+        removed_.spreadFrames = spread;
+        if (removed_.source == DelaySource::Reported || removed_.source == DelaySource::Calibrated) {
+            trackingReport_ = true;
+            reportLow_ = reportHigh_ = timing->offset;
         }
         return;
     }
@@ -331,7 +339,19 @@ bool BodeSweep::MeasureNext() {
     }
     points_.push_back(p);
     reschedules_ = 0;
+    WatchReport();
     return true;
+}
+
+void BodeSweep::WatchReport() {
+    // The sweep keeps the offset it took at the probe; a report that moves afterwards says how
+    // far that offset can be trusted.
+    if (!trackingReport_) return;
+    const auto timing = output_.ReportedTiming();
+    if (!timing) return;
+    reportLow_ = std::min(reportLow_, timing->offset);
+    reportHigh_ = std::max(reportHigh_, timing->offset);
+    removed_.spreadFrames = std::max(removed_.spreadFrames, reportHigh_ - reportLow_);
 }
 
 void BodeSweep::Advance() {
@@ -383,6 +403,23 @@ void BodeSweep::Finish(BodeState state, std::string message) {
     message_ = std::move(message);
 }
 
+namespace {
+
+std::string DescribeSpread(int64_t frames) {
+    if (frames <= 0) return {};
+    const double seconds = static_cast<double>(frames) / BodeSweep::kSampleRate;
+    // The frequency where that much time is 10° of phase.
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  " The devices' report moved by %lld samples (%.1f µs) during the sweep, so the "
+                  "phase may be off by more than 10° above %.3g Hz; Reference mode measures phase "
+                  "without it.",
+                  static_cast<long long>(frames), 1e6 * seconds, 10.0 / (360.0 * seconds));
+    return text;
+}
+
+}  // namespace
+
 std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed) {
     using Source = BodeSweep::DelaySource;
     if (removed.source == Source::None) return {};
@@ -396,10 +433,12 @@ std::string DescribeRemovedDelay(const BodeSweep::RemovedDelay& removed) {
                               "found by the probe through the circuit; its own delay is "
                               "gone too, so the phase is relative.");
         case Source::Reported:
-            return head + std::string(
-                              "as the devices report it; not calibrated, so the phase "
-                              "is relative.");
+            return head +
+                   std::string(
+                       "as the devices report it; not calibrated, so the phase is relative.") +
+                   DescribeSpread(removed.spreadFrames);
         default:
-            return head + std::string("as the devices report it, plus the calibration's.");
+            return head + std::string("as the devices report it, plus the calibration's.") +
+                   DescribeSpread(removed.spreadFrames);
     }
 }

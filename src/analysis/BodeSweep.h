@@ -171,6 +171,10 @@ class BodeSweep {
     struct RemovedDelay {
         DelaySource source = DelaySource::None;
         int64_t frames = 0;
+        // How far the devices' report moved while the points were measured (REL and CAL only).
+        // A sound server interpolates its latency from clocks, and each frame it is off turns the
+        // phase by 360° · f / rate: 8.2° at 1 kHz.
+        int64_t spreadFrames = 0;
     };
     RemovedDelay Removed() const { return removed_; }
 
@@ -189,6 +193,7 @@ class BodeSweep {
     void Render(float* out, uint64_t first, size_t frames) const;
     void SearchProbe();
     bool MeasureNext();
+    void WatchReport();
 
     BodeOutput& output_;
     BodeInput& input_;
@@ -201,6 +206,9 @@ class BodeSweep {
     std::optional<int64_t> calibrationResidual_;
     std::optional<int64_t> probeResidual_;
     RemovedDelay removed_;
+    // The reported offset's range since the probe was found, while the report times the sweep.
+    bool trackingReport_ = false;
+    int64_t reportLow_ = 0, reportHigh_ = 0;
     uint64_t inputAtBegin_ = 0;
     bool calibrating_ = false;
     double amplitude_ = 0.0;

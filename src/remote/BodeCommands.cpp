@@ -171,6 +171,15 @@ void BodeDelayQuery(ScpiCall& call) {
                kNames[static_cast<int>(d.source)]);
 }
 
+void BodeDelaySpreadQuery(ScpiCall& call) {
+    // How far the devices' report moved while the last sweep's points were measured, in seconds
+    // (0 where it held still, or in REFerence mode): the phase's uncertainty is 360° times it
+    // times the frequency.
+    if (BodeControl* b = Analyzer(call))
+        call.Reply(ScpiNumber(static_cast<double>(b->analyzer().Sweep().Removed().spreadFrames) /
+                              BodeSweep::kSampleRate));
+}
+
 void BodeOutputDevice(ScpiCall& call) {
     SetDevice(call, &BodeControl::OutputNames, &BodeControl::SetOutputDevice, false);
 }

@@ -34,6 +34,7 @@ void BodeCalibrate(ScpiCall& call);
 void BodeCalibrationUse(ScpiCall& call);
 void BodeCalibrationUseQuery(ScpiCall& call);
 void BodeDelayQuery(ScpiCall& call);
+void BodeDelaySpreadQuery(ScpiCall& call);
 void BodeOutputDevice(ScpiCall& call);
 void BodeOutputDeviceQuery(ScpiCall& call);
 void BodeInputDevice(ScpiCall& call);

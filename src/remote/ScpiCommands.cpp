@@ -338,6 +338,7 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":BODE:CALibrate:USE", 1, 1, &BodeCalibrationUse},
     {":BODE:CALibrate:USE?", 0, 0, &BodeCalibrationUseQuery},
     {":BODE:DELay?", 0, 0, &BodeDelayQuery},
+    {":BODE:DELay:SPRead?", 0, 0, &BodeDelaySpreadQuery},
     {":BODE:OUTPut:DEVice", 1, 1, &BodeOutputDevice},
     {":BODE:OUTPut:DEVice?", 0, 0, &BodeOutputDeviceQuery},
     {":BODE:INPut:DEVice", 1, 1, &BodeInputDevice},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <deque>
 #include <map>
@@ -143,6 +144,45 @@ TEST(BodeAnalyzer, AReportLongerThanTheDelayFoundGivesWayToTheProbe) {
                                                   ? BodeSweep::DelaySource::Reported
                                                   : BodeSweep::DelaySource::Probe);
         for (const auto& p : a.Points()) EXPECT_NEAR(p.gainDb, 0.0, 0.05) << p.hz;
+    }
+}
+
+TEST(BodeAnalyzer, AReportThatMovesDuringTheSweepIsToldWithThePhaseItCosts) {
+    // A sound server interpolates its latency from clocks: the sweep keeps the offset it took at
+    // the probe, and says how far the report moved after it (each frame is 8.2° at 1 kHz).
+    for (const int64_t moved : {int64_t{0}, int64_t{-3}, int64_t{5}}) {
+        SCOPED_TRACE(moved);
+        BodeRig rig;
+        rig.reportedLatency = static_cast<int64_t>(rig.latency);
+        BodeAnalyzer a(rig.out, rig.in);
+        a.settings.mode = BodeMode::Generator;
+        a.settings.pointsPerDecade = 3;
+        std::string error;
+        ASSERT_TRUE(a.Run(error)) << error;
+        while (a.Running() && a.Points().size() < 3) {
+            rig.Tick(441);
+            a.Advance();
+        }
+        *rig.reportedLatency += moved;
+        Sweep(rig, a);
+        ASSERT_EQ(a.State(), BodeState::Done) << a.Message();
+        const auto removed = a.Sweep().Removed();
+        EXPECT_EQ(removed.source, BodeSweep::DelaySource::Reported);
+        EXPECT_EQ(removed.spreadFrames, std::abs(moved));
+        // The points were timed by the offset at the probe, which was the true one.
+        for (const auto& p : a.Points()) EXPECT_NEAR(p.phaseDeg, 0.0, 0.05) << p.hz;
+        const std::string text = DescribeRemovedDelay(removed);
+        if (moved == 0) {
+            EXPECT_EQ(text.find("report moved"), std::string::npos) << text;
+        } else {
+            char want[96];
+            std::snprintf(want, sizeof want, "moved by %lld samples (%.1f µs)",
+                          static_cast<long long>(std::abs(moved)), std::abs(moved) * 1e6 / 44100.0);
+            EXPECT_NE(text.find(want), std::string::npos) << text;
+            std::snprintf(want, sizeof want, "off by more than 10° above %.3g Hz",
+                          44100.0 / (36.0 * std::abs(moved)));
+            EXPECT_NE(text.find(want), std::string::npos) << text;
+        }
     }
 }
 

@@ -156,6 +156,9 @@ TEST_F(BodePulseEndToEnd, ASweepThroughANullSinkAndItsMonitorIsFlatInBothModes) 
             worstDb = std::max(worstDb, std::fabs(db));
             worstDeg = std::max(worstDeg, std::fabs(deg));
         }
+        const double spread = Ask(socket, ":BODE:DELay:SPRead?").trimmed().toDouble();
+        RecordProperty(std::string(mode) + "_report_spread_s", std::to_string(spread));
+        std::printf("%s: the report moved by %.1f us during the sweep\n", mode, spread * 1e6);
         RecordProperty(std::string(mode) + "_worst_db", std::to_string(worstDb));
         RecordProperty(std::string(mode) + "_worst_deg", std::to_string(worstDeg));
         std::printf("%s: worst %.4f dB, %.3f deg\n", mode, worstDb, worstDeg);

@@ -198,6 +198,8 @@ void BodeWindow::Build() {
     });
     calState_ = new QLabel(this);
     calState_->setObjectName("bodeCalState");
+    // The delay sentence can run long on a sound server: it wraps rather than widen the window.
+    calState_->setWordWrap(true);
     buttons->addWidget(calState_);
     button("bodeKeepRef", "Keep as re&ference", [this] {
         const auto& s = host_.analyzer().settings;
