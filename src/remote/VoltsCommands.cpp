@@ -12,12 +12,7 @@ using Figures = std::array<std::optional<double>, 2>;
 
 // The channel of INPut<n> or SOURce<n>: 1 (left) or 2 (right); nullopt after -114.
 std::optional<size_t> Channel(ScpiCall& call) {
-    const int n = call.suffixes.empty() ? 1 : call.suffixes[0];
-    if (n < 1 || n > 2) {
-        call.Error(kHeaderSuffixOutOfRange, "1 is the left channel, 2 the right");
-        return std::nullopt;
-    }
-    return static_cast<size_t>(n - 1);
+    return call.SuffixChannel(2, "1 is the left channel, 2 the right");
 }
 
 void Set(ScpiCall& call, Figures VoltsCalibration::*side, bool clear) {
