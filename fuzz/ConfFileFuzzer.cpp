@@ -1,6 +1,6 @@
 // The qm7104.conf reader on arbitrary bytes: it must never crash or hit undefined behaviour, the
 // typed getters must hold to their ranges, and what it wrote must read back to the same file.
-// A window place read from a value is checked on the way.
+// A window place and volts per channel read from the values are checked on the way.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ConfStore.h"
+#include "core/VoltsCalibration.h"
 #include "panel/WindowCatalog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (g->width <= 0 || g->height <= 0 ||
                 ParseWindowGeometry(FormatWindowGeometry(*g)) != g)
                 std::abort();
+    // Volts per channel: every figure read lies in range, and the record writes back as itself.
+    const VoltsCalibration volts = ReadVoltsCalibration(conf);
+    for (const auto* side : {&volts.input, &volts.output})
+        for (const auto& v : *side)
+            if (v && CalibrationVoltsError(*v)) std::abort();
+    {
+        ConfStore copy = conf;
+        WriteVoltsCalibration(volts, copy);
+        if (!(ReadVoltsCalibration(copy) == volts)) std::abort();
+    }
     conf.SetString("input", "alsa:USB,0");
     const std::string written = conf.Format();
     ConfStore reread;

@@ -212,17 +212,21 @@ Measured ToDbfs(Measured rmsFs) {
     return 20.0 * std::log10(*rmsFs * std::numbers::sqrt2);
 }
 
-Measured ToVolts(Measured fs, double referencePeakToPeak) {
-    if (!fs || referencePeakToPeak <= 0) return std::nullopt;
-    return *fs * kFullScale * 2.0 * std::numbers::sqrt2 / referencePeakToPeak;
-}
 
 int32_t CapturedFrames(const ScopeState& s) {
     return std::clamp(s.bufferBytes / 4, 0, (kSampleArraySize - 1) / 2);
 }
 
-bool MeasuringInVolts(const ScopeState& s) {
-    return s.refSet == 1;
+bool MeasuringInVolts(const ScopeState& s, int channel) {
+    return s.volts.input[channel == 1 ? 1 : 0].has_value();
+}
+
+MeasuredLevel MeasureRmsLevel(const ChannelBuffer& b, VoltsUnit unit) {
+    const Measured dbfs = ToDbfs(MeasureRms(b.trace));
+    if (!b.sensitivity) return {dbfs, "dBFS"};
+    if (unit == VoltsUnit::Volts) unit = VoltsUnit::Dbv;
+    return {dbfs ? Measured(*dbfs + VoltsOffsetDb(unit, *b.sensitivity)) : std::nullopt,
+            VoltsUnitName(unit)};
 }
 
 ChannelBuffer LastSweepChannel(const ScopeState& s, int channel) {
@@ -232,11 +236,7 @@ ChannelBuffer LastSweepChannel(const ScopeState& s, int channel) {
     const SampleArray<int32_t>& trace = b.channel == 0 ? s.leftTrace : s.rightTrace;
     b.trace = std::span<const int32_t>(trace.data(), static_cast<size_t>(b.frames));
     b.samples = std::span<const int16_t>(s.samples.data(), s.samples.size());
-    if (MeasuringInVolts(s)) {
-        const float ref = b.channel == 0 ? s.refLeft : s.refRight;
-        // A reference of 0 counts as 1.0, as the level read-outs take it.
-        b.referencePeakToPeak = ref > 0 ? ref : 1.0;
-    }
+    b.sensitivity = s.volts.input[static_cast<size_t>(b.channel)];
     return b;
 }
 
@@ -292,12 +292,12 @@ Measured Measure(MeasureItem item, const ChannelBuffer& b) {
             v = MeasureMean(b.trace);
             break;
     }
-    if (b.referencePeakToPeak) return ToVolts(v, *b.referencePeakToPeak);
+    if (v && b.sensitivity) return FullScaleToVolts(*v, *b.sensitivity);
     return v;
 }
 
 const char* MeasureUnit(MeasureItem item, const ChannelBuffer& b) {
-    if (IsAmplitude(item)) return b.referencePeakToPeak ? "V" : "FS";
+    if (IsAmplitude(item)) return b.sensitivity ? "V" : "FS";
     switch (item) {
         case MeasureItem::Frequency:
             return "Hz";
@@ -317,27 +317,10 @@ std::string MeasuredText(Measured value, const char* unit) {
     double v = *value;
     if (std::strcmp(unit, "Hz") == 0) return FrequencyText(v);
     if (std::strcmp(unit, "%") == 0) return PercentText(v);
-    if (std::strcmp(unit, "dBFS") == 0) return LevelText(v, unit);
-    const char* prefix = "";
-    // SI prefixes for time and volts; FS and ratios stay plain.
-    const bool scaled = std::strcmp(unit, "s") == 0 || std::strcmp(unit, "V") == 0;
-    if (scaled && v != 0) {
-        static const struct {
-            double factor;
-            const char* prefix;
-        } kPrefixes[] = {{1e3, "k"}, {1, ""}, {1e-3, "m"}, {1e-6, "µ"}, {1e-9, "n"}};
-        for (const auto& p : kPrefixes) {
-            // Compared after rounding to five digits, so 999.996 µs shows as 1.0000 ms.
-            char probe[32];
-            std::snprintf(probe, sizeof probe, "%.4e", std::abs(v));
-            if (std::strtod(probe, nullptr) >= p.factor || p.factor == 1e-9) {
-                v /= p.factor;
-                prefix = p.prefix;
-                break;
-            }
-        }
-    }
-    std::string out = SignificantText(v, 5);
-    if (*unit) out += std::string(" ") + prefix + unit;
+    if (std::strncmp(unit, "dB", 2) == 0) return LevelText(v, unit);
+    // Seconds and volts with an SI prefix; FS and ratios stay plain.
+    if (std::strcmp(unit, "s") == 0 || std::strcmp(unit, "V") == 0) return PrefixedText(v, unit);
+    std::string out = SignificantText(v, kPrefixedDigits);
+    if (*unit) out += std::string(" ") + unit;
     return out;
 }

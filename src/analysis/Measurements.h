@@ -42,9 +42,6 @@ bool MeasureOverload(std::span<const int16_t> interleaved, int channel, int32_t 
 
 // The AES17 level of an RMS value in FS: a sine whose peak is full scale reads 0 dBFS.
 Measured ToDbfs(Measured rmsFs);
-// Volts of an amplitude in FS, taking the reference as a sine of 1 V RMS whose peak-to-peak
-// value in samples is `referencePeakToPeak` (as the volts-per-division captions do).
-Measured ToVolts(Measured fs, double referencePeakToPeak);
 
 // The items the window and the remote commands read, and the units they come in.
 enum class MeasureItem {
@@ -69,24 +66,34 @@ struct ChannelBuffer {
     std::span<const int16_t> samples;  // interleaved, for the overload flag
     int channel = 0;
     int32_t frames = 0;
-    // The reference's peak-to-peak value in samples when volts are in force, else nullopt.
-    std::optional<double> referencePeakToPeak;
+    // The input's V RMS at 0 dBFS when the channel is calibrated (core/VoltsCalibration.h).
+    std::optional<double> sensitivity;
 };
 
 // The captured frames of the buffer the last sweep used, bounded by what extraction fills.
 int32_t CapturedFrames(const ScopeState& s);
-// Channel 0 (left) or 1 (right) of the last sweep, with the reference when one is set.
+// Channel 0 (left) or 1 (right) of the last sweep, with its input's calibration.
 ChannelBuffer LastSweepChannel(const ScopeState& s, int channel);
-// Whether amplitudes come in volts (a reference is set) rather than FS.
-bool MeasuringInVolts(const ScopeState& s);
+// Whether that channel's amplitudes come in volts (its input is calibrated) rather than FS. The
+// face's Ref Set plays no part: it is the dBr/mV/W boxes' reference alone.
+bool MeasuringInVolts(const ScopeState& s, int channel);
 
-// One item in its unit: amplitudes in volts when the buffer has a reference, else FS; Overload
+// The RMS level of a channel in the windows' unit for levels: dBFS, or on a calibrated input
+// dBV or dBu as the calibration chooses (dBV when it chooses volts), with that unit.
+struct MeasuredLevel {
+    Measured db;
+    const char* unit = "dBFS";
+};
+MeasuredLevel MeasureRmsLevel(const ChannelBuffer& buffer, VoltsUnit unit);
+
+// One item in its unit: amplitudes in volts when the buffer is calibrated, else FS; Overload
 // is 1 or 0.
 Measured Measure(MeasureItem item, const ChannelBuffer& buffer);
 // The unit an item comes in: "Hz", "s", "%", "" for ratios and flags, and "V" or "FS" for
 // amplitudes as the buffer has it.
 const char* MeasureUnit(MeasureItem item, const ChannelBuffer& buffer);
-// A value as the measurements window shows it: frequencies, percentages and dBFS levels in the
+// A value as the measurements window shows it: frequencies, percentages, volts and levels (dBFS,
+// dBV, dBu) in the
 // windows' common style (core/NumberStyle), other figures with five significant digits and an SI
 // prefix before the unit ("18.141 µs"; FS and ratios without one), "----" when it could not be
 // made.

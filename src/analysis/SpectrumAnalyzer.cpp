@@ -36,15 +36,21 @@ const SpectrumReadouts& SpectrumAnalyzer::readouts(int channel) const {
     return readouts_[i];
 }
 
-void SpectrumAnalyzer::setReference(bool set, double refLeft, double refRight) {
-    refSet_ = set;
-    // A reference of 0 counts as 1, as the level meter has it.
-    ref_[0] = refLeft != 0 ? std::fabs(refLeft) : 1.0;
-    ref_[1] = refRight != 0 ? std::fabs(refRight) : 1.0;
+void SpectrumAnalyzer::setCalibration(const VoltsCalibration& c) {
+    volts_ = c;
+}
+
+const char* SpectrumAnalyzer::levelUnit(int channel) const {
+    return volts_.input[static_cast<size_t>(Index(channel))] ? VoltsUnitName(volts_.unit) : "dBFS";
+}
+
+const char* SpectrumAnalyzer::traceUnit(int channel) const {
+    if (!volts_.input[static_cast<size_t>(Index(channel))]) return "dBFS";
+    return volts_.unit == VoltsUnit::Dbu ? "dBu" : "dBV";
 }
 
 double SpectrumAnalyzer::offsetDb(int channel) const {
-    return LevelOffsetDb(refSet_, ref_[Index(channel)]);
+    return LevelOffsetDb(volts_.input[static_cast<size_t>(Index(channel))], volts_.unit);
 }
 
 double SpectrumAnalyzer::levelDb(int channel, double power) const {

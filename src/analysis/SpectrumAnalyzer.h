@@ -1,7 +1,7 @@
 #pragma once
 // The spectrum analyzer as its window and the remote commands drive it: the live spectra of the
-// continuous input under the window's settings, their read-outs, Freeze, and the level unit (dBV
-// per channel while the level meter's reference is set). The window draws what this returns.
+// continuous input under the window's settings, their read-outs, Freeze, and each channel's level
+// unit (dBFS, or on a calibrated input the calibration's dBV, dBu or V). The window draws what this returns.
 // apply() may allocate (a new size); update() does not. UI thread.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "analysis/SpectrumPreferences.h"
 #include "analysis/SpectrumReadouts.h"
 #include "analysis/SpectrumStream.h"
+#include "core/VoltsCalibration.h"
 
 class SpectrumAnalyzer {
   public:
@@ -54,10 +55,13 @@ class SpectrumAnalyzer {
     bool overload(int channel) const { return stream_.overload(channel); }
     int64_t frames() const { return stream_.channel(0).frames(); }
 
-    // The level meter's reference: refPeakToPeak samples peak to peak is 1 V RMS while `set`.
-    void setReference(bool set, double refLeft, double refRight);
-    bool volts() const { return refSet_; }
-    // dB added to 10 log10(power) for that channel's levels (dBFS, or dBV with a reference).
+    // Volts per channel (core/VoltsCalibration.h); the inputs' part and the unit count here.
+    void setCalibration(const VoltsCalibration& c);
+    // The unit of the channel's level read-outs: "dBFS", or "dBV", "dBu" or "V" when calibrated.
+    const char* levelUnit(int channel) const;
+    // The unit of the channel's trace and export: the read-outs' unit, dBV for V.
+    const char* traceUnit(int channel) const;
+    // dB added to 10 log10(power) for that channel's levels in traceUnit().
     double offsetDb(int channel) const;
     double levelDb(int channel, double power) const;
 
@@ -77,8 +81,7 @@ class SpectrumAnalyzer {
     mutable SpectrumReadouts readouts_[2];
     mutable bool measured_[2] = {true, true};
     bool frozen_ = false;
-    bool refSet_ = false;
-    double ref_[2] = {1, 1};
+    VoltsCalibration volts_;
 };
 
 // The program's one analyzer as the remote commands reach it, with or without its window.

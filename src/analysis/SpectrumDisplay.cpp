@@ -21,9 +21,9 @@ double SpectrumAxis::XOf(double hz) const {
     return columns * (hz - lowHz) / (highHz - lowHz);
 }
 
-double LevelOffsetDb(bool volts, double refPeakToPeak) {
-    return volts && refPeakToPeak > 0 ? 20 * std::log10(VoltsPerFullScale(refPeakToPeak))
-                                      : 10 * std::log10(2.0);
+double LevelOffsetDb(std::optional<double> sensitivity, VoltsUnit unit) {
+    const double dbfs = 10 * std::log10(2.0);
+    return sensitivity ? dbfs + VoltsOffsetDb(unit, *sensitivity) : dbfs;
 }
 
 void SpectrumColumns::configure(const SpectrumAxis& axis, const SpectrumSettings& settings) {

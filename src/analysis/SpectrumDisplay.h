@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/Spectrum.h"
 #include "core/Colors.h"
+#include "core/VoltsCalibration.h"
 
 struct SpectrumAxis {
     static constexpr double kLowestHz = 20;
@@ -27,9 +29,10 @@ struct SpectrumAxis {
     double XOf(double hz) const;
 };
 
-// The dB added to 10 log10(power) of a tone: dBFS (+3.01, a full-scale sine reads 0) or, with a
-// reference set, dBV (volts as the measurements define them).
-double LevelOffsetDb(bool volts, double refPeakToPeak);
+// The dB added to 10 log10(power) of a tone: dBFS (+3.01, a full-scale sine reads 0) or, on an
+// input of that sensitivity (V RMS at 0 dBFS), dBu for Dbu and dBV otherwise.
+double LevelOffsetDb(std::optional<double> sensitivity = std::nullopt,
+                     VoltsUnit unit = VoltsUnit::Dbv);
 
 // The levels plotted for each column: the strongest bin the column covers, or where columns are
 // narrower than bins, the power interpolated between the two bins around the column's centre.

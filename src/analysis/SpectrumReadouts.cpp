@@ -401,11 +401,3 @@ SpectrumReadouts MeasureSpectrum(const std::vector<double>& power,
 double PowerToDbfs(double power) {
     return 10 * std::log10(power) + 10 * std::log10(2.0);
 }
-
-double VoltsPerFullScale(double refPeakToPeak) {
-    return 32768.0 * 2.0 * std::sqrt(2.0) / refPeakToPeak;
-}
-
-double PowerToDbv(double power, double refPeakToPeak) {
-    return 10 * std::log10(power) + 20 * std::log10(VoltsPerFullScale(refPeakToPeak));
-}

@@ -70,8 +70,5 @@ double PeakFrequency(const std::vector<double>& power, const SpectrumSettings& s
 // A tone's power at `hz`: its main lobe's sum, restored by the lobe's share at that offset.
 double TonePower(const std::vector<double>& power, const SpectrumSettings& settings, double hz);
 
-// Levels. dBFS: a sine whose peak is full scale (power 0.5) reads 0. dBV: when a reference is set
-// (refPeakToPeak samples = 1 V RMS), volts = full-scale value x 32768 x 2 sqrt 2 / refPeakToPeak.
+// Levels. dBFS: a sine whose peak is full scale (power 0.5) reads 0.
 double PowerToDbfs(double power);
-double VoltsPerFullScale(double refPeakToPeak);
-double PowerToDbv(double power, double refPeakToPeak);

@@ -7,28 +7,30 @@
 
 namespace {
 
-const char* Unit(const SpectrumAnalyzer& analyzer) {
-    return analyzer.volts() ? "dBV" : "dBFS";
+// A level read-out in the channel's unit: dB, or on a V input the RMS volts of that level.
+std::string LevelReadout(const SpectrumAnalyzer& analyzer, int channel, double power) {
+    const double db = analyzer.levelDb(channel, power);
+    const std::string unit = analyzer.levelUnit(channel);
+    return unit == "V" ? VoltsText(std::pow(10.0, db / 20)) : LevelText(db, unit);
 }
 
 }  // namespace
 
 std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel) {
     const SpectrumReadouts& r = analyzer.readouts(channel);
-    const std::string unit = Unit(analyzer);
     const double binHz =
         analyzer.settings().sampleRate / static_cast<double>(analyzer.settings().size);
     const bool v = r.valid;
     const auto shown = [v](std::string figure) { return v ? figure : kNoFigureText; };
     std::string text;
     text += "Peak   " + shown(FrequencyText(r.peakHz)) + "\n";
-    text += "Level  " + shown(LevelText(analyzer.levelDb(channel, r.fundamental), unit)) + "\n";
+    text += "Level  " + shown(LevelReadout(analyzer, channel, r.fundamental)) + "\n";
     text += "THD    " + shown(DistortionText(r.thd)) + "\n";
     text += "THD+N  " + shown(DistortionText(r.thdn)) + "\n";
     text += "SINAD  " + shown(LevelText(r.sinadDb, "dB")) + "\n";
     text += "SNR    " + shown(LevelText(r.snrDb, "dB")) + "\n";
     text += "Floor  " +
-            (r.noisePerBin > 0 ? shown(LevelText(analyzer.levelDb(channel, r.noisePerBin), unit))
+            (r.noisePerBin > 0 ? shown(LevelReadout(analyzer, channel, r.noisePerBin))
                                : kNoFigureText) +
             "\n";
     text += "       per " + FrequencyText(binHz) + " bin";
@@ -37,15 +39,16 @@ std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel) {
 
 std::string SpectrumExportCsv(const SpectrumAnalyzer& analyzer) {
     const SpectrumChannels shown = analyzer.preferences().channels;
-    const std::string unit = LowerCase(Unit(analyzer));
+    const std::string leftUnit = LowerCase(analyzer.traceUnit(0));
+    const std::string rightUnit = LowerCase(analyzer.traceUnit(1));
     if (shown != SpectrumChannels::Both) {
         const int c = shown == SpectrumChannels::Left ? 0 : 1;
-        return std::string("frequency_hz,") + (c == 0 ? "left_" : "right_") + unit + "\n" +
-               analyzer.csv(c);
+        return std::string("frequency_hz,") + (c == 0 ? "left_" + leftUnit : "right_" + rightUnit) +
+               "\n" + analyzer.csv(c);
     }
-    // Each channel in its own unit offset (the references may differ): the right channel's
-    // levels are appended to the left channel's lines.
-    std::string text = "frequency_hz,left_" + unit + ",right_" + unit + "\n";
+    // Each channel in its own unit (the calibrations may differ): the right channel's levels are
+    // appended to the left channel's lines.
+    std::string text = "frequency_hz,left_" + leftUnit + ",right_" + rightUnit + "\n";
     const std::string left = analyzer.csv(0);
     const std::string right = analyzer.csv(1);
     size_t a = 0, b = 0;

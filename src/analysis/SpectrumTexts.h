@@ -10,7 +10,8 @@
 // The read-outs of `channel` (0 left, 1 right) as lines of "name  figure unit" in the windows'
 // number style: peak, level, THD and THD+N ("x % (y dB)"), SINAD, SNR and the noise floor per
 // bin, "----" for a figure that cannot be made.
-// Levels are in dBV while the analyzer has a reference, dBFS otherwise.
+// Levels are in the channel's levelUnit(): dBFS, or on a calibrated input dBV, dBu or volts (the
+// V RMS of the tone, or of the noise in a bin).
 std::string SpectrumReadoutText(const SpectrumAnalyzer& analyzer, int channel);
 
 // The export of the shown channels: a header line ("frequency_hz,left_dbfs,right_dbfs"), then a

@@ -53,6 +53,32 @@ std::string LevelText(double db, std::string_view unit) {
     return SignedFixedText(db, 2) + " " + std::string(unit);
 }
 
+std::string PrefixedText(double v, std::string_view unit) {
+    if (!std::isfinite(v)) return kNoFigureText;
+    static const struct {
+        double factor;
+        const char* prefix;
+    } kPrefixes[] = {{1e3, "k"}, {1, ""}, {1e-3, "m"}, {1e-6, "µ"}, {1e-9, "n"}};
+    const char* prefix = "";
+    if (v != 0) {
+        // Compared after rounding, so 999.996 µs shows as 1.0000 ms.
+        char probe[32];
+        std::snprintf(probe, sizeof probe, "%.*e", kPrefixedDigits - 1, std::fabs(v));
+        const double rounded = std::strtod(probe, nullptr);
+        for (const auto& p : kPrefixes)
+            if (rounded >= p.factor || p.factor == 1e-9) {
+                v /= p.factor;
+                prefix = p.prefix;
+                break;
+            }
+    }
+    return SignificantText(v, kPrefixedDigits) + " " + prefix + std::string(unit);
+}
+
+std::string VoltsText(double volts) {
+    return PrefixedText(volts, "V");
+}
+
 std::string PercentText(double percent) {
     if (!std::isfinite(percent)) return kNoFigureText;
     return SignificantText(percent, 4) + " %";

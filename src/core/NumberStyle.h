@@ -30,5 +30,15 @@ std::string LevelText(double db, std::string_view unit);
 // A percentage with four significant digits: "0.1000 %".
 std::string PercentText(double percent);
 
+// Significant digits of every figure with an SI prefix (volts, seconds).
+inline constexpr int kPrefixedDigits = 5;
+
+// Five significant digits and an SI prefix from k to n before the unit, chosen after rounding:
+// "18.141 µs", "141.42 mV", 0.9999996 V is "1.0000 V".
+std::string PrefixedText(double v, std::string_view unit);
+
+// Volts as every instrument window writes them: PrefixedText(v, "V").
+std::string VoltsText(double volts);
+
 // THD and THD+N from an amplitude ratio: "0.1000 % (−60.00 dB)".
 std::string DistortionText(double ratio);

@@ -10,6 +10,7 @@
 
 #include "core/Colors.h"
 #include "core/ConfStore.h"
+#include "core/VoltsCalibration.h"
 
 // Sample data is indexed 0 to 32800 (interleaved frames); logger data 1 to 20000.
 inline constexpr int kSampleArraySize = 32801;
@@ -164,6 +165,8 @@ struct ScopeState {
     std::string settingsPath;
     // qm7104.conf: every setting beyond the 50 lines, by window ("input", "spectrum.size").
     ConfStore conf;
+    // Volts per channel, read from conf at start-up and written to it on every change.
+    VoltsCalibration volts;
     int16_t fileNumber = 0;
     std::string offMessage;
     int16_t dragX = 0;

@@ -94,6 +94,7 @@ void FrontPanel::Startup() {
     if (startupSettingsPath_) s_.settingsPath = *startupSettingsPath_;
     ReadSettingsFile(s_);
     (void)ReadConfFile(ConfPathBeside(s_.settingsPath), s_.conf);
+    s_.volts = ReadVoltsCalibration(s_.conf);
     RepairLoadedValues(s_);
     // None of the lamps below reads bufferBytes, the V positions or channelCode, so their
     // repairs can all be made before the indicators are set.

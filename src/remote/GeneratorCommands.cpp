@@ -16,12 +16,7 @@ GeneratorControl* Generator(ScpiCall& call) {
 
 // The channel of SOURce<n>: 1 (left) or 2 (right); nullopt after -114.
 std::optional<size_t> Channel(ScpiCall& call) {
-    const int n = call.suffixes.empty() ? 1 : call.suffixes[0];
-    if (n < 1 || n > 2) {
-        call.Error(kHeaderSuffixOutOfRange, "SOURce1 is the left channel, SOURce2 the right");
-        return std::nullopt;
-    }
-    return static_cast<size_t>(n - 1);
+    return call.SuffixChannel(2, "SOURce1 is the left channel, SOURce2 the right");
 }
 
 // Sets one number of a channel; the generator refuses what is out of range (or would pass full

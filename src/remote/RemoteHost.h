@@ -41,6 +41,8 @@ class RemoteHost {
 
     // What the last sweep left: samples, traces, references.
     virtual const ScopeState& State() = 0;
+    // Puts volts per channel in force and in qm7104.conf (the figures are already checked).
+    virtual void SetVoltsCalibration(const VoltsCalibration& c) = 0;
     // Whether the last sweep's buffer was captured wholly after every change an earlier command
     // made to what comes in (:RUN, :SINGle, another input, the generator's settings); until one
     // is, measurements answer 9.91E37 rather than figures of older input.

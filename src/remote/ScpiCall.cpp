@@ -179,6 +179,15 @@ std::optional<size_t> ScpiCall::Choice(size_t index, std::span<const std::string
     return std::nullopt;
 }
 
+std::optional<size_t> ScpiCall::SuffixChannel(int channels, std::string_view which) {
+    const int n = suffixes.empty() ? 1 : suffixes[0];
+    if (n < 1 || n > channels) {
+        Error(kHeaderSuffixOutOfRange, std::string(which));
+        return std::nullopt;
+    }
+    return static_cast<size_t>(n - 1);
+}
+
 std::optional<int> ScpiCall::Channel(size_t index, int channels) {
     if (index >= params.size()) return 1;
     const ScpiParam& p = params[index];

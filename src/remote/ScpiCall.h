@@ -112,6 +112,10 @@ class ScpiCall {
     // CHANnel<n> with n from 1 to `channels`; a missing parameter is channel 1. nullopt after
     // queueing the error.
     std::optional<int> Channel(size_t index, int channels);
+    // The channel a header's first numeric suffix names (SOURce2, INPut1), from 1 to `channels`
+    // (1 when none was given), counted from 0; nullopt after queueing -114 with `which` saying
+    // which is which.
+    std::optional<size_t> SuffixChannel(int channels, std::string_view which);
     // A decimal number, with exponent; nullopt after queueing -104 (-109 when missing). With the
     // row's numeric parameter it also takes MIN, MAX, DEF and a suffix of its unit, and refuses
     // what lies outside its limits with -222; without, it takes no suffix (-138).

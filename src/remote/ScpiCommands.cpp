@@ -8,6 +8,7 @@
 #include "remote/RemoteHost.h"
 #include "remote/ScpiSession.h"
 #include "remote/SpectrumCommands.h"
+#include "remote/VoltsCommands.h"
 
 namespace {
 
@@ -152,9 +153,6 @@ void MeasureQuery(ScpiCall& call) {
     call.ReplyMeasured(Measure(item, LastSweepChannel(call.host.State(), *channel - 1)));
 }
 
-void MeasureUnitQuery(ScpiCall& call) {
-    call.Reply(MeasuringInVolts(call.host.State()) ? "V" : "FS");
-}
 
 // --- Waveform ------------------------------------------------------------------------------
 
@@ -285,7 +283,7 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":MEASure:FALL?", 0, 1, &MeasureQuery<MeasureItem::FallTime>},
     {":MEASure:CREStfactor?", 0, 1, &MeasureQuery<MeasureItem::CrestFactor>},
     {":MEASure:OVERload?", 0, 1, &MeasureQuery<MeasureItem::Overload>},
-    {":MEASure:UNIT?", 0, 0, &MeasureUnitQuery},
+    {":MEASure:UNIT?", 0, 1, &MeasureUnitQuery},
 
     {":WAVeform:SOURce", 1, 1, &WaveformSource},
     {":WAVeform:SOURce?", 0, 0, &WaveformSourceQuery},
@@ -308,7 +306,7 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":SPECtrum:FLOor?", 0, 1, &SpectrumFloorQuery},
     {":SPECtrum:OVERload?", 0, 1, &SpectrumOverloadQuery},
     {":SPECtrum:FREeze?", 0, 0, &SpectrumFreezeQuery},
-    {":SPECtrum:UNIT?", 0, 0, &SpectrumUnitQuery},
+    {":SPECtrum:UNIT?", 0, 1, &SpectrumUnitQuery},
     {":SPECtrum:LOWest?", 0, 0, &SpectrumLowestQuery},
     {":SPECtrum:SIZE", 1, 1, &SpectrumSize, &kSpectrumSizeParam},
     {":SPECtrum:SIZE?", 0, 1, &SpectrumSizeQuery, &kSpectrumSizeParam},
@@ -368,6 +366,14 @@ constexpr ScpiCommand kScpiCommands[] = {
     {":OUTPut:DEVice?", 0, 0, &OutputDeviceQuery},
     {":OUTPut[:STATe]", 1, 1, &OutputState},
     {":OUTPut[:STATe]?", 0, 0, &OutputStateQuery},
+
+    // Volts per channel: an input's and a generator output's V RMS at 0 dBFS.
+    {":INPut#:CALibration:VOLTs", 1, 1, &InputCalibrationVolts, &kCalibrationVoltsParam},
+    {":INPut#:CALibration:VOLTs?", 0, 1, &InputCalibrationVoltsQuery, &kCalibrationVoltsParam},
+    {":INPut#:CALibration:CLEar", 0, 0, &InputCalibrationClear},
+    {":SOURce#:CALibration:VOLTs", 1, 1, &SourceCalibrationVolts, &kCalibrationVoltsParam},
+    {":SOURce#:CALibration:VOLTs?", 0, 1, &SourceCalibrationVoltsQuery, &kCalibrationVoltsParam},
+    {":SOURce#:CALibration:CLEar", 0, 0, &SourceCalibrationClear},
 };
 
 }  // namespace

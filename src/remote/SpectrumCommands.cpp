@@ -41,6 +41,12 @@ const SpectrumAnalyzer* ChannelAnalyzer(ScpiCall& call, int& channel) {
     return &spectrum->Current();
 }
 
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 // One read-out of a channel's spectrum; 9.91E37 while there is no fundamental to measure.
 void Readout(ScpiCall& call, double (*figure)(const SpectrumReadouts&)) {
     int channel = 0;
@@ -74,7 +80,7 @@ void SpectrumSinadQuery(ScpiCall& call) {
     Readout(call, [](const SpectrumReadouts& r) { return r.sinadDb; });
 }
 
-// The fundamental's level in the analyser's unit (:SPECtrum:UNIT?).
+// The fundamental's level in the channel's unit (:SPECtrum:UNIT?).
 void SpectrumLevelQuery(ScpiCall& call) {
     int channel = 0;
     const SpectrumAnalyzer* analyzer = ChannelAnalyzer(call, channel);
@@ -113,9 +119,13 @@ void SpectrumFreezeQuery(ScpiCall& call) {
         call.Reply(spectrum->analyzer().frozen() ? "1" : "0");
 }
 
+// The unit :SPECtrum:LEVel? and :SPECtrum:FLOor? answer a channel's levels in: DBFS, or DBV or
+// DBU on a calibrated input (DBV when its read-outs show volts).
 void SpectrumUnitQuery(ScpiCall& call) {
+    const std::optional<int> channel = call.Channel(0, kChannels);
+    if (!channel) return;
     if (SpectrumControl* spectrum = Control(call))
-        call.Reply(spectrum->analyzer().volts() ? "DBV" : "DBFS");
+        call.Reply(UpperCase(spectrum->analyzer().traceUnit(*channel - 1)));
 }
 
 // The lowest fundamental the size and window give figures for, in Hz.

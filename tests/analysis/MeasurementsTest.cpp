@@ -287,8 +287,9 @@ TEST(Measurements, DbfsAsAes17HasIt) {
     EXPECT_NEAR(*MeasureRms(sine), 0.7071, 1e-4);
 }
 
-// The reference is a sine of 1 V RMS: the signal that set it reads 1 V RMS and 2 sqrt(2) V pp.
-TEST(Measurements, VoltsAgainstEachChannelsOwnReference) {
+// Each input's own calibration (V RMS of a 0 dBFS sine): the left sine of peak 8000 on an input
+// of 32768/8000 V reads 1 V RMS and 2 sqrt(2) V pp; the face's Ref Set changes nothing here.
+TEST(Measurements, VoltsAgainstEachChannelsOwnCalibration) {
     auto state = MakeScopeState();
     ScopeState& st = *state;
     st.bufferBytes = 16384;  // 4096 frames
@@ -300,20 +301,20 @@ TEST(Measurements, VoltsAgainstEachChannelsOwnReference) {
     }
     // Outside the captured frames: must not be measured.
     st.leftTrace[5000] = 30000;
-    st.refLeft = 16000;  // the left signal's peak-to-peak
-    st.refRight = 8000;  // twice the right signal's
+    st.refSet = 1;
+    st.refLeft = 16000;
+    st.refRight = 8000;
 
-    st.refSet = 0;
     ChannelBuffer l = LastSweepChannel(st, 0);
-    EXPECT_FALSE(MeasuringInVolts(st));
+    EXPECT_FALSE(MeasuringInVolts(st, 0));
     EXPECT_STREQ(MeasureUnit(MeasureItem::Rms, l), "FS");
     EXPECT_NEAR(*Measure(MeasureItem::Max, l), 8000 / kFullScale, 1e-12);
     EXPECT_NEAR(*Measure(MeasureItem::Rms, l), 8000 / kFullScale / std::numbers::sqrt2, 1e-4);
 
-    st.refSet = 1;
+    st.volts.input = {kFullScale / 8000, kFullScale / 4000};
     l = LastSweepChannel(st, 0);
     const ChannelBuffer r = LastSweepChannel(st, 1);
-    EXPECT_TRUE(MeasuringInVolts(st));
+    EXPECT_TRUE(MeasuringInVolts(st, 0));
     EXPECT_STREQ(MeasureUnit(MeasureItem::PeakToPeak, r), "V");
     EXPECT_STREQ(MeasureUnit(MeasureItem::Frequency, r), "Hz");
     EXPECT_NEAR(*Measure(MeasureItem::Rms, l), 1.0, 1e-3);

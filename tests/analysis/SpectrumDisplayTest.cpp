@@ -58,7 +58,7 @@ TEST(SpectrumColumns, PeakColumnReadsTheToneAndNoBinIsMissed) {
             SpectrumColumns columns;
             columns.configure(axis, settings);
             std::vector<float> level(640);
-            columns.levels(power, LevelOffsetDb(false, 1), level.data());
+            columns.levels(power, LevelOffsetDb(), level.data());
             float top = *std::max_element(level.begin(), level.end());
             EXPECT_NEAR(top, -6.02, 0.02) << hz << (log ? " log" : " linear");
             int at = static_cast<int>(std::max_element(level.begin(), level.end()) - level.begin());
@@ -66,14 +66,14 @@ TEST(SpectrumColumns, PeakColumnReadsTheToneAndNoBinIsMissed) {
             for (float v : level) EXPECT_TRUE(std::isfinite(v) && v >= SpectrumColumns::kFloorDb);
         }
     }
-    // In dBV with a reference of 20000 samples peak to peak (1 V RMS): a sine of 5000 samples
-    // peak reads -6.02 dBV.
+    // In dBV on an input of 32768/10000 V RMS at 0 dBFS: a sine of 5000 samples peak is
+    // 0.5 V RMS, -6.02 dBV.
     auto power = SineSpectrum(spectrum, settings, 1000, 5000.0 / 32768);
     SpectrumAxis axis;
     SpectrumColumns columns;
     columns.configure(axis, settings);
     std::vector<float> level(static_cast<size_t>(axis.columns));
-    columns.levels(power, LevelOffsetDb(true, 20000), level.data());
+    columns.levels(power, LevelOffsetDb(32768.0 / 10000), level.data());
     EXPECT_NEAR(*std::max_element(level.begin(), level.end()), -6.02, 0.02);
 }
 
@@ -103,8 +103,8 @@ TEST(SpectrumCsv, ABinPerLineWithOneOrBothChannels) {
     settings.window = SpectrumWindow::Rectangular;
     // A sine on bin 100 at -20 dBFS, its level exact with the rectangular window.
     auto power = SineSpectrum(spectrum, settings, 100 * 44100.0 / 1024, 0.1);
-    std::string one = SpectrumCsv(power, nullptr, settings, LevelOffsetDb(false, 1));
-    std::string both = SpectrumCsv(power, &power, settings, LevelOffsetDb(false, 1));
+    std::string one = SpectrumCsv(power, nullptr, settings, LevelOffsetDb());
+    std::string both = SpectrumCsv(power, &power, settings, LevelOffsetDb());
     std::istringstream lines(both);
     std::string line;
     int count = 0;

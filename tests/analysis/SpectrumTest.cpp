@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/SpectrumDisplay.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -178,19 +180,20 @@ TEST(Spectrum, PeakFrequencyIsFoundBetweenBins) {
     }
 }
 
-TEST(Spectrum, FullScaleSineReadsZeroDbfsAndTheReferenceSineZeroDbv) {
+TEST(Spectrum, FullScaleSineReadsZeroDbfsAndACalibratedSineItsVolts) {
     FftwRealFft fft;
     Spectrum spectrum(fft);
     auto settings = Analyse(spectrum, Signal(16384, {{1000, 1.0}}), 16384, SpectrumWindow::FlatTop);
     SpectrumReadouts r = MeasureSpectrum(spectrum.power(), settings);
     EXPECT_NEAR(PowerToDbfs(r.fundamental), 0, 0.01);
-    // A reference of 20000 samples peak to peak is 1 V RMS; a sine of 10000 samples peak is 1 V RMS
-    // too, and one of 5000 is -6.02 dBV.
+    // On an input of 2 V RMS at 0 dBFS a sine of 5000 samples peak is 2 x 5000/32768 V RMS.
     settings =
         Analyse(spectrum, Signal(16384, {{1000, 5000.0 / 32768}}), 16384, SpectrumWindow::FlatTop);
     r = MeasureSpectrum(spectrum.power(), settings);
-    EXPECT_NEAR(PowerToDbv(r.fundamental, 20000), Db(0.5), 0.01);
-    EXPECT_NEAR(VoltsPerFullScale(20000) * (10000.0 / 32768) / std::sqrt(2.0), 1.0, 1e-12);
+    EXPECT_NEAR(10 * std::log10(r.fundamental) + LevelOffsetDb(2.0),
+                20 * std::log10(2 * 5000.0 / 32768), 0.01);
+    EXPECT_NEAR(10 * std::log10(r.fundamental) + LevelOffsetDb(2.0, VoltsUnit::Dbu),
+                20 * std::log10(2 * 5000.0 / 32768 / std::sqrt(0.6)), 0.01);
 }
 
 // Harmonics at -40 and -60 dB: THD = sqrt(0.01^2 + 0.001^2) = 1.00499 %.

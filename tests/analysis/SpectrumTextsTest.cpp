@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ struct Rig {
                 kAmplitude * std::sin(2 * kPi * 1000 * static_cast<double>(i) / 44100)));
         ring.write(v.data(), v.size());
         spectrum.update();
+    }
+    void Calibrate(std::optional<double> left, std::optional<double> right,
+                   VoltsUnit unit = VoltsUnit::Dbv) {
+        VoltsCalibration c;
+        c.input = {left, right};
+        c.unit = unit;
+        spectrum.setCalibration(c);
     }
     InputRing ring{1 << 18};
     FftwRealFft fft;
@@ -58,7 +67,7 @@ double FigureOf(const std::string& text, const std::string& label) {
     return NAN;
 }
 
-TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUnit) {
+TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheCalibratedUnit) {
     Rig rig;
     const std::string none = SpectrumReadoutText(rig.spectrum, 0);
     EXPECT_NE(none.find("Peak   ----\n"), std::string::npos) << none;
@@ -67,8 +76,8 @@ TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUni
     // 44100 Hz over 16384 points.
     EXPECT_NE(none.find("per 2.69165 Hz bin"), std::string::npos) << none;
 
-    // 1 V RMS is a sine of 2 * kAmplitude peak to peak on the left, of twice that on the right.
-    rig.spectrum.setReference(true, 2 * kAmplitude, 4 * kAmplitude);
+    // The tone of kAmplitude peak is 1 V RMS on the left, 0.5 V RMS on the right.
+    rig.Calibrate(32768 / kAmplitude, 16384 / kAmplitude);
     rig.WriteTone(1 << 16);
     const std::string left = SpectrumReadoutText(rig.spectrum, 0);
     const std::string right = SpectrumReadoutText(rig.spectrum, 1);
@@ -90,7 +99,7 @@ TEST(SpectrumTexts, ReadoutsShowDashesUntilMeasuredThenTheToneInTheReferencesUni
 
 TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {
     Rig rig;
-    rig.spectrum.setReference(true, 2 * kAmplitude, 4 * kAmplitude);
+    rig.Calibrate(32768 / kAmplitude, 16384 / kAmplitude);
     rig.WriteTone(1 << 16);
 
     const std::vector<std::string> both = Lines(SpectrumExportCsv(rig.spectrum));
@@ -101,7 +110,7 @@ TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {
         double hz = 0, l = 0, r = 0;
         ASSERT_EQ(std::sscanf(both[k + 1].c_str(), "%lf,%lf,%lf", &hz, &l, &r), 3) << both[k + 1];
         ASSERT_NEAR(hz, static_cast<double>(k) * binHz, 0.0006) << both[k + 1];
-        // The same signal; the right channel's reference is twice the left's. (Bins at the floor
+        // The same signal; the right input's volts are half the left's. (Bins at the floor
         // stay at the floor.)
         if (l > -200) {
             ASSERT_NEAR(l - r, 20 * std::log10(2.0), 0.011) << both[k + 1];
@@ -118,6 +127,38 @@ TEST(SpectrumTexts, BothChannelsExportEachInItsOwnUnitOnOneLinePerBin) {
     for (size_t i = 1; i < right.size(); i += 997) {
         const std::string& b = both[i];
         EXPECT_EQ(right[i], b.substr(0, b.find(',')) + b.substr(b.rfind(','))) << i;
+    }
+}
+
+// Each channel in its own unit: a calibrated input in the calibration's unit (volts as the RMS of
+// the tone, 2 V here), the other in dBFS; the trace and export in dB (dBV for volts).
+TEST(SpectrumTexts, ACalibratedChannelReadsInTheCalibrationsUnitTheOtherInDbfs) {
+    const double kDbfs = 20 * std::log10(kAmplitude / 32768);  // -12.25
+    const struct {
+        VoltsUnit unit;
+        double level;  // the left read-out's figure
+        const char* suffix;
+        const char* header;
+    } cases[] = {
+        {VoltsUnit::Dbv, 6.021, " dBV", "frequency_hz,left_dbv,right_dbfs"},
+        // 0 dBu is sqrt(0.6) V: 2 V is 20 log10(2 / 0.774597) = 8.24 dBu.
+        {VoltsUnit::Dbu, 8.239, " dBu", "frequency_hz,left_dbu,right_dbfs"},
+        {VoltsUnit::Volts, 2.0, " V", "frequency_hz,left_dbv,right_dbfs"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.Calibrate(2 * 32768 / kAmplitude, std::nullopt, c.unit);
+        rig.WriteTone(1 << 16);
+        const std::string left = SpectrumReadoutText(rig.spectrum, 0);
+        const std::string right = SpectrumReadoutText(rig.spectrum, 1);
+        EXPECT_NEAR(FigureOf(left, "Level  "), c.level, 0.01) << left;
+        const std::string line = left.substr(left.find("Level  "));
+        EXPECT_EQ(line.substr(line.find(' ', 7), std::strlen(c.suffix) + 1),
+                  std::string(c.suffix) + "\n")
+            << left;
+        EXPECT_NEAR(FigureOf(right, "Level  "), kDbfs, 0.01) << right;
+        EXPECT_NE(right.find(" dBFS\n"), std::string::npos) << right;
+        EXPECT_EQ(Lines(SpectrumExportCsv(rig.spectrum))[0], c.header);
     }
 }
 

@@ -33,6 +33,12 @@ TEST(NumberStyle, WindowsWriteEveryKindOfFigureOneWay) {
         {FrequencyText(0), "0.00000 Hz"},
         {FrequencyText(kNaN), "----"},
         {FrequencyText(kInf), "----"},
+        // Volts: five significant digits and an SI prefix chosen after rounding.
+        {VoltsText(0.2), "200.00 mV"},
+        {VoltsText(0.99999996), "1.0000 V"},
+        {VoltsText(-0.0000123456), "−12.346 µV"},
+        {VoltsText(1234.5), "1.2345 kV"},
+        {VoltsText(0), "0.0000 V"},
         // Levels: two decimals, the real minus sign, no sign on a value that rounds to zero.
         {LevelText(-20, "dBFS"), "−20.00 dBFS"},
         {LevelText(-20.005001, "dBFS"), "−20.01 dBFS"},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ScopeState.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -77,6 +79,7 @@ class GeneratorPulseEndToEnd : public ::testing::Test {
     PrivatePulse pulse{dir.path() + "/server"};
     FakeMessageBox messages;
     ConfStore conf;
+    std::unique_ptr<ScopeState> state = MakeScopeState();
     std::unique_ptr<GeneratorHost> host;
     QPointer<GeneratorWindow> window;
 };
@@ -95,7 +98,7 @@ TEST_F(GeneratorPulseEndToEnd, PlaysWhatIsSetIntoASinkAndStopsWithAMessageWhenTh
     ASSERT_FALSE(host->SetChannel(0, left));
     ASSERT_FALSE(host->SetChannel(1, right));
     ASSERT_FALSE(host->SetDevice("Generator sink"));
-    window = new GeneratorWindow(*host);
+    window = new GeneratorWindow(*host, *state);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::mouseClick(window->findChild<QPushButton*>("play"), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -307,7 +308,8 @@ TEST_F(NewcomerWalkthrough, FirstSessionOnTheBuiltInDevicesAndASecondStart) {
 }
 
 // One tone, one way of writing it: the measurements and the spectrum show the same text for its
-// frequency and for its level, in the windows' common style.
+// frequency and for its level, in the windows' common style, in dBFS and again in dBV once the
+// input and the generator's output are calibrated.
 TEST_F(NewcomerWalkthrough, MeasurementsAndSpectrumWriteOneToneAlike) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     for (const QString caption :
@@ -350,6 +352,46 @@ TEST_F(NewcomerWalkthrough, MeasurementsAndSpectrumWriteOneToneAlike) {
                        << readouts->text().toStdString();
     EXPECT_EQ(frequency->text(), "1.00000 kHz");
     EXPECT_EQ(level->text(), "−20.00 dBFS");
+
+    // Volts per channel, from the measurements' Volts… dialog: the left input "reads 0.2 V RMS
+    // now" (which makes it about 2 V RMS at 0 dBFS) and the generator's left output gives 2 V RMS
+    // at 0 dBFS. -20 dBFS is then 0.2 V RMS, -13.98 dBV, in every window that shows it.
+    QTimer::singleShot(0, [] {
+        auto* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr) << "no volts dialog";
+        ASSERT_EQ(d->objectName(), "voltsDialog");
+        Find<QLineEdit>(d, "inputReads1")->setText("0.2");
+        QTest::mouseClick(Find<QPushButton>(d, "take1"), Qt::LeftButton);
+        EXPECT_EQ(Find<QLabel>(d, "voltsError")->text(), "");
+        Find<QLineEdit>(d, "outputVolts1")->setText("2");
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QPushButton>(measurements, "volts"), Qt::LeftButton);
+    const VoltsCalibration& volts = face->state().volts;
+    ASSERT_TRUE(volts.input[0] && volts.output[0]);
+    EXPECT_NEAR(*volts.input[0], 2.0, 0.002);
+    EXPECT_EQ(*volts.output[0], 2.0);
+    EXPECT_FALSE(volts.input[1] || volts.output[1]);
+    EXPECT_EQ(face->state().conf.Get("volts.output1"), "2");
+
+    auto* rms = Find<QLabel>(measurements, "measure6_1");
+    const bool inVolts = Within(20000, [&] {
+        return level->text() == line("Level  ") && level->text().endsWith(" dBV") &&
+               rms->text().endsWith(" mV");
+    });
+    EXPECT_TRUE(inVolts) << "measurements: " << rms->text().toStdString() << ", "
+                         << level->text().toStdString() << "\nspectrum:\n"
+                         << readouts->text().toStdString();
+    EXPECT_EQ(level->text(), "−13.98 dBV");
+    EXPECT_NEAR(rms->text().chopped(3).toDouble(), 200.0, 0.2) << rms->text().toStdString();
+    // The generator writes its volts as the measurements do: five digits, the same prefix.
+    EXPECT_EQ(Find<QLabel>(generator, "levelVolts1")->text(), "200.00 mV RMS");
+    EXPECT_EQ(Find<QLabel>(generator, "levelVolts2")->text(), "");
+    // The uncalibrated right input keeps full scale.
+    EXPECT_TRUE(Find<QLabel>(measurements, "measure6_2")->text().endsWith(" FS") ||
+                Find<QLabel>(measurements, "measure6_2")->text() == "----");
     Press("Label4");  // Stop
 }
 

@@ -287,15 +287,55 @@ TEST_F(Scpi, MeasurementsInTheirUnits) {
     EXPECT_NEAR(number(":MEAS:VRMS? CHAN1\n"), 0.25 / std::sqrt(2.0), 1e-4);
     EXPECT_EQ(Send(":MEAS:UNIT?;OVER? CHAN1;OVER? CHAN2;FREQ? CHAN2;VPP? CHAN2\n"),
               "FS;0;1;9.91E37;0\n");
-    // With a reference set, amplitudes come in volts: this sine set it, so it is 1 V RMS.
+    // The face's Ref Set is the level boxes' alone: amplitudes stay in FS.
     s.refSet = 1;
     s.refLeft = 16384;
-    EXPECT_EQ(Send(":MEAS:UNIT?\n"), "V\n");
-    EXPECT_NEAR(number(":MEAS:VRMS? CHAN1\n"), 1.0, 1e-3);
-    EXPECT_NEAR(number(":MEAS:VACR? CHAN1\n"), 1.0, 1e-3);
+    EXPECT_EQ(Send(":MEAS:UNIT?\n"), "FS\n");
+    // Calibrated, in the order sent: the unit asked before the calibration is FS, after it V. On
+    // an input of 2 V RMS at 0 dBFS the sine of peak 0.25 FS is 0.5 V RMS (0.25 x 2).
+    EXPECT_EQ(Send(":MEAS:UNIT?;:INP1:CAL:VOLT 2.0;:MEAS:UNIT?;UNIT? CHAN2\n"), "FS;V;FS\n");
+    EXPECT_NEAR(number(":MEAS:VRMS? CHAN1\n"), 0.5, 1e-3);
+    EXPECT_NEAR(number(":MEAS:VPP? CHAN1\n"), 2 * 0.5 * std::sqrt(2.0), 2e-3);
+    EXPECT_NEAR(number(":MEAS:VACR? CHAN1\n"), 0.5, 1e-3);
     EXPECT_NEAR(number(":MEAS:VAV? CHAN1\n"), 0.0, 1e-3);
     EXPECT_NEAR(number(":MEAS:DUTY? CHAN1\n"), 50.0, 0.1);
     EXPECT_NEAR(number(":MEAS:FREQ? CHAN1\n"), 1000.0, 0.01);
+}
+
+// Volts per channel over the remote: set, queried, limits, kept in qm7104.conf; a wrong figure or
+// channel is an error and changes nothing.
+TEST_F(Scpi, VoltsPerChannel) {
+    ScopeState& s = *host.state;
+    EXPECT_EQ(Send(":INP1:CAL:VOLT?;:INP2:CAL:VOLT?;:SOUR1:CAL:VOLT?\n"), "9.91E37;9.91E37;9.91E37\n");
+    EXPECT_EQ(Send(":INP2:CAL:VOLT 500 MV;:INP2:CAL:VOLT?;:SOUR2:CAL:VOLTS 1.5;:SOUR2:CAL:VOLT?\n"),
+              "0.5;1.5\n");
+    EXPECT_EQ(s.volts.input[1], 0.5);
+    EXPECT_EQ(s.conf.Get("volts.output2"), "1.5");
+    EXPECT_EQ(Send(":INP1:CAL:VOLT? MIN;:INP1:CAL:VOLT? MAX;:INP1:CAL:VOLT? DEF\n"),
+              "0.000001;10000;1\n");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    const struct {
+        const char* command;
+        const char* code;
+    } wrong[] = {
+        {":INP2:CAL:VOLT 0\n", "-222"},
+        {":INP2:CAL:VOLT -1\n", "-222"},
+        {":INP2:CAL:VOLT 2e4\n", "-222"},
+        {":INP2:CAL:VOLT NAN\n", "-222"},
+        {":INP2:CAL:VOLT 2 HZ\n", "-131"},
+        {":INP3:CAL:VOLT 1\n", "-114"},
+        {":SOUR3:CAL:CLE\n", "-114"},
+        {":INP2:CAL:VOLT\n", "-109"},
+    };
+    for (const auto& w : wrong) {
+        EXPECT_EQ(Send(w.command), "") << w.command;
+        EXPECT_EQ(FirstErrorCode(), w.code) << w.command;
+        EXPECT_EQ(s.volts.input[1], 0.5) << w.command;
+        EXPECT_EQ(s.volts.output[1], 1.5) << w.command;
+    }
+    EXPECT_EQ(Send(":INP2:CAL:CLE;:INP2:CAL:VOLT?;:MEAS:UNIT? CHAN2\n"), "9.91E37;FS\n");
+    EXPECT_FALSE(s.conf.Has("volts.input2"));
 }
 
 TEST(ScpiNumbers, PlainDecimals) {

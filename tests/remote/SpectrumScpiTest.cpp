@@ -207,6 +207,16 @@ TEST_F(SpectrumScpi, LevelFloorOverloadAndFreezeAreAnswered) {
     WriteTestSignal(65536 + 100);
     EXPECT_NEAR(Number(":SPEC:LEVel? CHAN1"), -6.02, 0.01);
     EXPECT_NEAR(Number(":SPEC:LEV? CHAN2"), -6.02, 0.01);
+    // A calibrated input answers in the calibration's unit: -6.02 dBFS on an input of 2 V RMS at
+    // 0 dBFS is 1 V RMS, 2.22 dBu; the other stays in dBFS.
+    VoltsCalibration volts;
+    volts.input[1] = 2.0;
+    volts.unit = VoltsUnit::Dbu;
+    spectrum.spectrum.setCalibration(volts);
+    EXPECT_EQ(Send(":SPEC:UNIT? CHAN1;UNIT? CHAN2"), "DBFS;DBU");
+    EXPECT_NEAR(Number(":SPEC:LEV? CHAN2"), 20 * std::log10(1 / std::sqrt(0.6)), 0.01);
+    EXPECT_NEAR(Number(":SPEC:LEV? CHAN1"), -6.02, 0.01);
+    spectrum.spectrum.setCalibration(VoltsCalibration{});
     // Right: white noise of RMS a / sqrt(2) / 100, spread over 32768 bins.
     const double sigma = 0.5 * 32767 / 32768 / std::sqrt(2.0) / 100;
     const double floorDbfs = 10 * std::log10(sigma * sigma / 32768) + 10 * std::log10(2.0);

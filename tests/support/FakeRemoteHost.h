@@ -33,6 +33,10 @@ class FakeRemoteHost : public RemoteHost {
     int CurrentInput() override { return state->deviceId; }
     void SelectInput(int number) override { state->deviceId = number; }
     const ScopeState& State() override { return *state; }
+    void SetVoltsCalibration(const VoltsCalibration& c) override {
+        state->volts = c;
+        WriteVoltsCalibration(c, state->conf);
+    }
     std::optional<std::string> ScreenPng() override { return png; }
     std::vector<std::string> WindowNames() override { return {"MEASurement", "LOGGer", "GUIDe"}; }
     bool SetWindowOpen(std::string_view pattern, bool open) override {

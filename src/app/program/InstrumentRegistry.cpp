@@ -127,7 +127,10 @@ std::vector<InstrumentRow> ProgramInstruments() {
         return std::shared_ptr<void>(host);
     };
     generator.makeWindow = [](Program& p) -> InstrumentWindow* {
-        return new GeneratorWindow(p.host<GeneratorHost>("GENerator"));
+        auto* window = new GeneratorWindow(p.host<GeneratorHost>("GENerator"), p.state());
+        QObject::connect(&p.remote(), &RemoteControl::voltsChanged, window,
+                         &GeneratorWindow::ShowVolts);
+        return window;
     };
     // It keeps its settings in qm7104.conf, read again once start-up has read it.
     generator.load = [](Program& p) { p.host<GeneratorHost>("GENerator").LoadConfig(); };

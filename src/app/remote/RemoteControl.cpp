@@ -302,6 +302,12 @@ const ScopeState& RemoteControl::State() {
     return parts_.state;
 }
 
+void RemoteControl::SetVoltsCalibration(const VoltsCalibration& c) {
+    parts_.state.volts = c;
+    WriteVoltsCalibration(c, parts_.state.conf);
+    emit voltsChanged();
+}
+
 std::optional<std::string> RemoteControl::ScreenPng() {
     std::string png = parts_.images.EncodePng(ScreenDrawingArea(parts_.screen));
     if (png.empty()) return std::nullopt;

@@ -97,11 +97,16 @@ class RemoteControl : public QObject, public RemoteHost {
     int CurrentInput() override;
     void SelectInput(int number) override;
     const ScopeState& State() override;
+    void SetVoltsCalibration(const VoltsCalibration& c) override;
     bool SweepCurrent() override { return !sweepStale_; }
     std::optional<std::string> ScreenPng() override;
     std::vector<std::string> WindowNames() override;
     bool SetWindowOpen(std::string_view pattern, bool open) override;
     std::string TakeMessage() override;
+
+  signals:
+    // A client changed volts per channel: windows that show them mirror it.
+    void voltsChanged();
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -10,7 +10,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/instruments/VoltsDialog.h"
 #include "app/widgets/RangeToldSpinBox.h"
+#include "core/NumberStyle.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ RangeToldDoubleBox* Spin(QWidget* parent, const QString& name, double lo, double
 
 }  // namespace
 
-GeneratorWindow::GeneratorWindow(GeneratorHost& host, QWidget* parent)
-    : InstrumentWindow("GENerator", parent), host_(host) {
+GeneratorWindow::GeneratorWindow(GeneratorHost& host, ScopeState& s, QWidget* parent)
+    : InstrumentWindow("GENerator", parent), host_(host), s_(s) {
     auto* layout = new QVBoxLayout(this);
     auto* channels = new QHBoxLayout;
     for (size_t c = 0; c < channel_.size(); ++c) channels->addWidget(BuildChannel(c));
@@ -71,12 +73,29 @@ GeneratorWindow::GeneratorWindow(GeneratorHost& host, QWidget* parent)
     status_->setObjectName("status");
     status_->setWordWrap(true);
     bottom->addWidget(status_, 1);
+    auto* volts = new QPushButton(tr("&Volts…"), this);
+    volts->setObjectName("volts");
+    volts->setToolTip(tr("Volts per channel"));
+    connect(volts, &QPushButton::clicked, this,
+            [this] { VoltsDialog::Edit(s_, [this] { ShowVolts(); }, this); });
+    bottom->addWidget(volts);
     bottom->addWidget(MakeCloseButton());
     layout->addLayout(bottom);
 
     connect(&host_, &GeneratorHost::changed, this, &GeneratorWindow::Mirror);
     ListDevices();
     Mirror();
+}
+
+void GeneratorWindow::ShowVolts() {
+    for (size_t c = 0; c < channel_.size(); ++c) {
+        const std::optional<double> atZero = s_.volts.output[c];
+        const QString text =
+            atZero ? QString::fromStdString(
+                         VoltsText(DbfsToVoltsRms(host_.channel(c).level, *atZero)) + " RMS")
+                   : QString();
+        if (channel_[c].volts->text() != text) channel_[c].volts->setText(text);
+    }
 }
 
 GeneratorWindow::~GeneratorWindow() {
@@ -98,7 +117,13 @@ QWidget* GeneratorWindow::BuildChannel(size_t c) {
     ch.frequency = Spin(box, "frequency" + n, kMinFrequency, kMaxFrequency, 3, " Hz");
     form->addRow(tr("Frequency"), ch.frequency);
     ch.level = Spin(box, "level" + n, kMinLevel, kMaxLevel, 2, " dBFS");
-    form->addRow(tr("Level"), ch.level);
+    ch.volts = new QLabel(box);
+    ch.volts->setObjectName("levelVolts" + n);
+    ch.volts->setToolTip(tr("V RMS of a sine at this level, from the output's calibration (Volts…)"));
+    auto* level = new QHBoxLayout;
+    level->addWidget(ch.level, 1);
+    level->addWidget(ch.volts);
+    form->addRow(tr("Level"), level);
     ch.offset = Spin(box, "offset" + n, -1.0, 1.0, 3, "");
     ch.offset->setSingleStep(0.01);
     ch.offset->setToolTip(tr("DC offset, as a fraction of full scale"));
@@ -211,6 +236,7 @@ void GeneratorWindow::Mirror() {
                                          : "background: #305030; border-radius: 8px;");
     lamp_->setProperty("lit", host_.Playing());
     underruns_->setText(tr("Underruns: %1").arg(host_.Underruns()));
+    ShowVolts();
 }
 
 void GeneratorWindow::Say(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "app/instruments/InstrumentWindow.h"
+#include "core/ScopeState.h"
 #include "app/instruments/generator/GeneratorHost.h"
 #include "app/widgets/RangeToldSpinBox.h"
 
@@ -30,7 +31,10 @@ class DeviceCombo : public QComboBox {
 class GeneratorWindow : public InstrumentWindow {
     Q_OBJECT
   public:
-    explicit GeneratorWindow(GeneratorHost& host, QWidget* parent = nullptr);
+    // s: volts per channel, shown beside each level and edited with Volts….
+    GeneratorWindow(GeneratorHost& host, ScopeState& s, QWidget* parent = nullptr);
+    // Each level's V RMS again, after volts per channel changed elsewhere.
+    void ShowVolts();
     // Stops the output: nothing plays unseen.
     ~GeneratorWindow() override;
 
@@ -40,6 +44,7 @@ class GeneratorWindow : public InstrumentWindow {
         QComboBox* waveform = nullptr;
         RangeToldDoubleBox* frequency = nullptr;
         RangeToldDoubleBox* level = nullptr;
+        QLabel* volts = nullptr;  // the level's V RMS on a calibrated output
         RangeToldDoubleBox* offset = nullptr;
         RangeToldDoubleBox* phase = nullptr;
         RangeToldDoubleBox* duty = nullptr;
@@ -56,6 +61,7 @@ class GeneratorWindow : public InstrumentWindow {
     void Say(const std::string& text);
 
     GeneratorHost& host_;
+    ScopeState& s_;
     std::array<Channel, 2> channel_;
     DeviceCombo* device_ = nullptr;
     QPushButton* play_ = nullptr;

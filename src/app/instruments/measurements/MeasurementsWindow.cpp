@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/instruments/VoltsDialog.h"
+
 const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {
     {"Frequency", MeasureItem::Frequency, false},
     {"Period", MeasureItem::Period, false},
@@ -23,7 +25,7 @@ const MeasurementsWindow::Row MeasurementsWindow::kRows[kRowCount] = {
     {"Crest factor", MeasureItem::CrestFactor, false},
 };
 
-MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
+MeasurementsWindow::MeasurementsWindow(ScopeState& s, QWidget* parent)
     : InstrumentWindow(kName, parent), s_(s) {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(18);
@@ -64,6 +66,12 @@ MeasurementsWindow::MeasurementsWindow(const ScopeState& s, QWidget* parent)
     box->addLayout(grid);
     box->addWidget(unit_);
     auto* buttons = new QHBoxLayout;
+    auto* volts = new QPushButton(tr("&Volts…"));
+    volts->setObjectName("volts");
+    volts->setToolTip(tr("Volts per channel"));
+    connect(volts, &QPushButton::clicked, this,
+            [this] { VoltsDialog::Edit(s_, [this] { Refresh(); }, this); });
+    buttons->addWidget(volts);
     buttons->addStretch();
     buttons->addWidget(MakeCloseButton());
     box->addLayout(buttons);
@@ -83,9 +91,9 @@ void MeasurementsWindow::Refresh() {
             const Row& row = kRows[r];
             const Measured v = Measure(row.item, b);
             QString text;
-            if (row.dbfs) {
-                // dBFS is a level of the input itself, whatever the reference.
-                text = QString::fromStdString(MeasuredText(ToDbfs(MeasureRms(b.trace)), "dBFS"));
+            if (row.level) {
+                const MeasuredLevel level = MeasureRmsLevel(b, s_.volts.unit);
+                text = QString::fromStdString(MeasuredText(level.db, level.unit));
             } else {
                 text = QString::fromStdString(MeasuredText(v, MeasureUnit(row.item, b)));
             }
@@ -95,8 +103,13 @@ void MeasurementsWindow::Refresh() {
         const QString ovl = Measure(MeasureItem::Overload, b).value_or(0) > 0 ? "OVL" : "";
         if (overload_[ch]->text() != ovl) overload_[ch]->setText(ovl);
     }
-    const QString unit = MeasuringInVolts(s_)
-                             ? "Amplitudes in volts: the reference (Ref Set) is a sine of 1 V RMS."
-                             : "Amplitudes in full scale: 1 FS is a sample of 32768.";
+    const bool left = MeasuringInVolts(s_, 0), right = MeasuringInVolts(s_, 1);
+    const QString unit =
+        left && right   ? tr("Amplitudes in volts (Volts…).")
+        : left || right ? tr("Amplitudes of CH%1 in volts (Volts…), of CH%2 in full scale: 1 FS is "
+                             "a sample of 32768.")
+                              .arg(left ? 1 : 2)
+                              .arg(left ? 2 : 1)
+                        : tr("Amplitudes in full scale: 1 FS is a sample of 32768.");
     if (unit_->text() != unit) unit_->setText(unit);
 }

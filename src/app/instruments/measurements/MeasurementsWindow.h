@@ -18,7 +18,7 @@ class MeasurementsWindow : public InstrumentWindow {
     Q_OBJECT
   public:
     static constexpr const char* kName = "MEASurement";
-    explicit MeasurementsWindow(const ScopeState& s, QWidget* parent = nullptr);
+    explicit MeasurementsWindow(ScopeState& s, QWidget* parent = nullptr);
 
     // Measures the last sweep again; nothing while hidden.
     void Refresh();
@@ -32,12 +32,12 @@ class MeasurementsWindow : public InstrumentWindow {
     struct Row {
         const char* name;
         MeasureItem item;
-        bool dbfs;  // the RMS level in dBFS instead of the item's unit
+        bool level;  // the RMS level (dBFS, or dBV/dBu on a calibrated input)
     };
     static constexpr int kRowCount = 13;
     static const Row kRows[kRowCount];
 
-    const ScopeState& s_;
+    ScopeState& s_;
     std::array<std::array<QLabel*, 2>, kRowCount> cells_{};
     std::array<QLabel*, 2> overload_{};
     QLabel* unit_ = nullptr;

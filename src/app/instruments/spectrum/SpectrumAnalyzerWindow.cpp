@@ -135,8 +135,7 @@ class SpectrumPlotView : public QWidget {
     // True when the layout changed (size, axes, analysis).
     bool Layout() {
         const SpectrumPreferences& p = analyzer_.preferences();
-        SpectrumPlot::Style style{p.logarithmic, p.topDb, p.rangeDb,
-                                  analyzer_.volts() ? "dBV" : "dBFS"};
+        SpectrumPlot::Style style{p.logarithmic, p.topDb, p.rangeDb, AxisUnit()};
         if (!plot_.setup(size(), style, analyzer_.settings())) return false;
         for (auto& runs : runs_) runs.assign(static_cast<size_t>(plot_.area().width()), Run{});
         dirty_.assign(static_cast<size_t>(plot_.area().width()), Run{});
@@ -290,6 +289,15 @@ class SpectrumPlotView : public QWidget {
             markersShown_ >= 0 ? plot_.markerRects(markersShown_, markerReadouts_, markers_) : 0;
     }
 
+    // The level axis' unit: the shown channels', both when they differ (one input calibrated).
+    QString AxisUnit() const {
+        const SpectrumChannels shown = analyzer_.preferences().channels;
+        const QString left = analyzer_.traceUnit(0), right = analyzer_.traceUnit(1);
+        if (shown == SpectrumChannels::Left) return left;
+        if (shown == SpectrumChannels::Right) return right;
+        return left == right ? left : left + " | " + right;
+    }
+
     // The levels of every trace shown (peak holds drawn first, under their spectra).
     void ComputeTraces() {
         const SpectrumPreferences& prefs = analyzer_.preferences();
@@ -314,14 +322,13 @@ class SpectrumPlotView : public QWidget {
             cursorText_.clear();
             return;
         }
-        const QString unit = plot_.style().unit;
         double hz = plot_.HzAt(plot_.area().left() + column + 0.5);
         cursorText_ = QString::fromStdString(FrequencyText(hz));
         for (int c = 0; c < 2; ++c) {
             if (!Shows(analyzer_.preferences().channels, c)) continue;
             float level = plot_.levels(c)[static_cast<size_t>(column)];
             const std::string figure = level > SpectrumColumns::kFloorDb
-                                           ? LevelText(level, unit.toStdString())
+                                           ? LevelText(level, analyzer_.traceUnit(c))
                                            : kNoFigureText;
             cursorText_ += QString("   %1 %2")
                                .arg(c == 0 ? "L" : "R")

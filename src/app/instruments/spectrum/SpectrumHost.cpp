@@ -26,7 +26,7 @@ bool SpectrumHost::Update() {
         KeepFresh();
     }
     sinceUpdate_.start();
-    analyzer_.setReference(s_.refSet == 1, s_.refLeft, s_.refRight);
+    analyzer_.setCalibration(s_.volts);
     return analyzer_.update();
 }
 

@@ -37,7 +37,11 @@ class SpectrumHost : public QObject, public SpectrumControl {
     const ScopeState& state() const { return s_; }
 
     // SpectrumControl
-    SpectrumAnalyzer& analyzer() override { return analyzer_; }
+    // With the calibration in force now, so a unit asked for follows a change just made.
+    SpectrumAnalyzer& analyzer() override {
+        analyzer_.setCalibration(s_.volts);
+        return analyzer_;
+    }
     SpectrumAnalyzer& Current() override;
     void SetPreferences(const SpectrumPreferences& p) override;
     void StartAfter(uint64_t frame) override;

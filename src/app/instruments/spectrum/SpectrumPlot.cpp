@@ -219,7 +219,7 @@ QImage DrawSpectrumPicture(QSize size, const SpectrumSettings& settings,
     QImage picture = plot.background().copy();
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const double offset = LevelOffsetDb(false, 1);
+    const double offset = LevelOffsetDb();
     const std::vector<double>* spectra[] = {left, right};
     const SpectrumReadouts* readouts[] = {leftReadouts, rightReadouts};
     for (int c = 0; c < 2; ++c)

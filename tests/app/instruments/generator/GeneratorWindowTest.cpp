@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ScopeState.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,7 +35,7 @@ class GeneratorWindowTest : public ::testing::Test {
         output = owned.get();
         host = std::make_unique<GeneratorHost>(conf, messages, std::move(owned));
         host->setPollMilliseconds(10);
-        window = new GeneratorWindow(*host);
+        window = new GeneratorWindow(*host, *state);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
@@ -67,6 +69,7 @@ class GeneratorWindowTest : public ::testing::Test {
     }
 
     ConfStore conf;
+    std::unique_ptr<ScopeState> state = MakeScopeState();
     FakeMessageBox messages;
     FakeRemoteHost remote;
     FakeSoundOutput* output = nullptr;

@@ -73,7 +73,7 @@ class SpectrumAnalyzerWindowTest : public ::testing::Test {
     std::unique_ptr<SpectrumHost> host;
 };
 
-TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
+TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsOnACalibratedInput) {
     auto w = Open();
     const double peak = 32768 * std::pow(10, -10 / 20.0);  // -10 dBFS
     Write(44100, 997.3, peak);
@@ -84,14 +84,18 @@ TEST_F(SpectrumAnalyzerWindowTest, ReadsTheToneInDbfsAndInVoltsWithAReference) {
     // The silent right channel has no tone to measure.
     EXPECT_TRUE(w->ReadoutText(1).contains("Peak   ----\n")) << w->ReadoutText(1).toStdString();
 
-    // The level meter's reference: a sine of 2 x peak samples peak to peak is 1 V RMS.
+    // The face's Ref Set is the level boxes' alone; the input's calibration makes it volts: on
+    // an input of 2 V RMS at 0 dBFS, -10 dBFS is 20 log10(2) - 10 = -3.98 dBV.
     s->refSet = 1;
     s->refLeft = static_cast<float>(2 * peak);
     Write(4096, 997.3, peak);
     w->Tick();
+    EXPECT_TRUE(w->ReadoutText(0).contains("Level  −10.00 dBFS")) << w->ReadoutText(0).toStdString();
+    s->volts.input[0] = 2.0;
+    Write(4096, 997.3, peak);
+    w->Tick();
     left = w->ReadoutText(0);
-    EXPECT_TRUE(left.contains("Level  0.00 dBV"))
-        << left.toStdString();
+    EXPECT_TRUE(left.contains("Level  −3.98 dBV")) << left.toStdString();
 }
 
 TEST_F(SpectrumAnalyzerWindowTest, SettingsComeFromAndGoToTheConfFile) {
