@@ -23,27 +23,7 @@ qm_args=(--remote="$port")
 run_on_private_x 1024x768x24 '
     port=$1 seconds=$2 stretches=$3
     # One line to the instrument, its answer (if it gives one) printed.
-    scpi() {
-        python3 - "$port" "$1" <<"PY"
-import socket, sys, time
-for _ in range(100):
-    try:
-        s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
-        break
-    except OSError:
-        time.sleep(0.1)
-else:
-    sys.exit("the instrument does not answer on its remote port")
-s.sendall(sys.argv[2].encode() + b"\n")
-data = b""
-while not data.endswith(b"\n"):
-    chunk = s.recv(65536)
-    if not chunk:
-        break
-    data += chunk
-print(data.decode().strip())
-PY
-    }
+    scpi() { python3 scripts/scpi.py "$port" "$1"; }
     measure() {
         local what=$1 share shares=()
         for run in $(seq "$stretches"); do

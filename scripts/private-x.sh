@@ -8,7 +8,8 @@
 # shoot WINDOW FILE, press_start and core_share SECONDS. The program is ended when the snippet
 # ends. Its settings folder is a new one, removed afterwards; two arrays, when set before the
 # call, change how it starts: qm_conf, the lines of its qm7104.conf (otherwise none), and
-# qm_args, the program's arguments (such as --remote=PORT).
+# qm_args, the program's arguments (such as --remote=PORT); qm_window_manager=1 runs openbox on
+# that server first, so that windows are framed and placed as on a desktop.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 exe="${QM_EXECUTABLE:-build/qm7104}"
 bash scripts/install-deps.sh imagemagick
@@ -62,7 +63,7 @@ core_share() {
 }
 
 run_on_private_x() {
-    local screen=$1 snippet=$2 config args="" status=0
+    local screen=$1 snippet=$2 config args="" wm=":" status=0
     shift 2
     config="$(mktemp -d)"
     if [ -n "${qm_conf+set}" ]; then
@@ -70,12 +71,20 @@ run_on_private_x() {
         printf '%s\n' "${qm_conf[@]}" >"$config/qm7104/qm7104.conf"
     fi
     [ -z "${qm_args+set}" ] || args=$(printf '%q ' "${qm_args[@]}")
+    # Running once it has claimed the screen.
+    [ -z "${qm_window_manager:-}" ] || wm='openbox --sm-disable >/dev/null 2>&1 &
+        wm=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+            sleep 0.1
+        done'
     XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 $screen -noreset" bash -c "
         set -euo pipefail
         $(declare -f find_window shoot press_start core_share)
-        exe=\$0
+        exe=\$0 wm=
+        $wm
         \"\$exe\" $args & pid=\$!
-        trap 'kill \$pid 2>/dev/null || true; wait \$pid 2>/dev/null || true' EXIT
+        trap 'kill \$pid \$wm 2>/dev/null || true; wait \$pid \$wm 2>/dev/null || true' EXIT
         face=\$(find_window 'QM-7104( [(]remote control on .*[)])?')
         xdotool windowmove \"\$face\" 0 0
         sleep 0.5

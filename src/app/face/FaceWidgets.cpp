@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/face/FacePainter.h"
+#include "app/widgets/ImageBands.h"
 
 namespace {
 
@@ -126,6 +127,11 @@ void ScreenView::paintEvent(QPaintEvent*) {
     const QImage* image = source_ ? source_() : nullptr;
     if (!image || image->isNull()) {
         p.fillRect(rect(), Qt::black);
+        return;
+    }
+    // The picture has the screen's size: copied as it is, without the thread pool's wake-ups.
+    if (image->deviceIndependentSize() == QSizeF(size())) {
+        DrawImageInBands(p, QPointF(0, 0), *image, image->rect());
         return;
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);

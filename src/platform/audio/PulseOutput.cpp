@@ -10,10 +10,12 @@ namespace {
 
 using Clock = PulseConnection::Clock;
 
-// The server's buffer ahead of the sound, about 50 ms, asked to be topped up in halves: each
-// request wakes the stream's thread, which renders what is asked for on the spot.
-constexpr uint32_t kTargetFrames = 2205;   // 50 ms
-constexpr uint32_t kRequestFrames = 1102;  // 25 ms
+// The server's buffer ahead of the sound, about 100 ms, asked to be topped up in halves: each
+// request wakes the stream's thread, which renders what is asked for on the spot. A change of
+// the settings is heard that much later, well before a hand leaves the knob; a shorter buffer
+// would wake the thread more often than the rest of the generator costs.
+constexpr uint32_t kTargetFrames = 4410;   // 100 ms
+constexpr uint32_t kRequestFrames = 2205;  // 50 ms
 constexpr pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, 44100, 2};
 
 class Playback : public PulsePlayback {

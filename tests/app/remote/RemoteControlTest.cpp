@@ -127,7 +127,8 @@ TEST_F(RemoteControlTest, TheMeasurementsWindowFollowsEachSweepWhileOpen) {
     const int shown = m.refreshes();
     EXPECT_GT(shown, 0);  // measured on showing, before any sweep
     sweep();
-    EXPECT_GT(m.refreshes(), shown);
+    // The read-outs follow at their pace, at most an interval after the sweep.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.refreshes() > shown; }, 2000));
     // Row 0 is the frequency, row 9 the duty cycle; the right channel is a flat line.
     EXPECT_EQ(m.findChild<QLabel*>("measure0_1")->text(), "882.000 Hz");
     EXPECT_EQ(m.findChild<QLabel*>("measure9_1")->text(), "20.00 %");

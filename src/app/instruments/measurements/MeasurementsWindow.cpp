@@ -31,6 +31,9 @@ MeasurementsWindow::MeasurementsWindow(ScopeState& s, QWidget* parent)
     grid->setHorizontalSpacing(18);
     QFont numbers("DejaVu Sans Mono");
     numbers.setStyleHint(QFont::Monospace);
+    // Every cell has the size of the longest figure: a new text then lays nothing out again.
+    const QFontMetrics metrics(numbers);
+    const QSize cellSize(metrics.horizontalAdvance("−000.000 kHz") + 4, metrics.height() + 2);
     const char* channels[2] = {"CH1 (left)", "CH2 (right)"};
     for (int ch = 0; ch < 2; ++ch) {
         auto* head = new QLabel(channels[ch]);
@@ -44,6 +47,7 @@ MeasurementsWindow::MeasurementsWindow(ScopeState& s, QWidget* parent)
         overload_[ch]->setObjectName(QString("overload%1").arg(ch + 1));
         overload_[ch]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         overload_[ch]->setStyleSheet("color: #d01010; font-weight: bold;");
+        overload_[ch]->setFixedSize(cellSize);
         grid->addWidget(overload_[ch], 1, 1 + ch);
     }
     for (int r = 0; r < kRowCount; ++r) {
@@ -54,7 +58,7 @@ MeasurementsWindow::MeasurementsWindow(ScopeState& s, QWidget* parent)
             cell->setFont(numbers);
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            cell->setMinimumWidth(QFontMetrics(numbers).horizontalAdvance("−000.000 kHz"));
+            cell->setFixedSize(cellSize);
             grid->addWidget(cell, 2 + r, 1 + ch);
             cells_[static_cast<size_t>(r)][static_cast<size_t>(ch)] = cell;
         }
@@ -79,10 +83,15 @@ MeasurementsWindow::MeasurementsWindow(ScopeState& s, QWidget* parent)
 
 void MeasurementsWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    Refresh();
+    pace_.ShowNow();
 }
 
 void MeasurementsWindow::Refresh() {
+    if (isVisible()) pace_.Offer();
+}
+
+void MeasurementsWindow::ShowMeasurements() {
+    // A tick that comes after the window was hidden measures nothing.
     if (!isVisible()) return;
     ++refreshes_;
     for (int ch = 0; ch < 2; ++ch) {

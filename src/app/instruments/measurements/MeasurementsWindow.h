@@ -1,8 +1,10 @@
 #pragma once
 // The measurements window: both channels' automatic measurements of the last sweep's buffer,
 // "----" where one cannot be made and "OVL" beside a channel whose input touched a rail.
-// Wiring only: the numbers come from analysis/Measurements. It measures only while shown, once
-// per sweep (Refresh). The instrument menu creates it when opened and deletes it when closed.
+// Wiring only: the numbers come from analysis/Measurements. It measures only while shown, at the
+// read-outs' pace (at most five times a second, the last sweep's figures always shown in the
+// end), in cells of a fixed size so a new text lays nothing out again. The remote answers measure
+// on their own. The instrument menu creates it when opened and deletes it when closed.
 // Lives on the UI thread and reads ScopeState between sweeps.
 
 #include <array>
@@ -10,7 +12,9 @@
 #include "app/instruments/InstrumentWindow.h"
 
 #include "analysis/Measurements.h"
+#include "analysis/ReadoutPace.h"
 #include "core/ScopeState.h"
+#include "platform/qt/QtTimer.h"
 
 class QLabel;
 
@@ -20,15 +24,18 @@ class MeasurementsWindow : public InstrumentWindow {
     static constexpr const char* kName = "MEASurement";
     explicit MeasurementsWindow(ScopeState& s, QWidget* parent = nullptr);
 
-    // Measures the last sweep again; nothing while hidden.
+    // A sweep: its figures are shown at the read-outs' pace; nothing while hidden.
     void Refresh();
-    // How many times it measured (tests check that a hidden window does not).
+    // How many times it measured and showed (tests check that a hidden window does not).
     int refreshes() const { return refreshes_; }
 
   protected:
     void showEvent(QShowEvent* e) override;
 
   private:
+    // Measures the last sweep and shows the figures.
+    void ShowMeasurements();
+
     struct Row {
         const char* name;
         MeasureItem item;
@@ -42,4 +49,6 @@ class MeasurementsWindow : public InstrumentWindow {
     std::array<QLabel*, 2> overload_{};
     QLabel* unit_ = nullptr;
     int refreshes_ = 0;
+    QtTimer paceTimer_;
+    ReadoutPace pace_{paceTimer_, [this] { ShowMeasurements(); }};
 };

@@ -22,6 +22,7 @@
 #include "analysis/SpectrumDisplay.h"
 #include "analysis/SpectrumTexts.h"
 #include "core/NumberStyle.h"
+#include "app/widgets/ImageBands.h"
 #include "app/widgets/RangeToldSpinBox.h"
 #include "engine/InputChoice.h"
 #include "platform/Files.h"
@@ -148,15 +149,8 @@ class SpectrumPlotView : public QWidget {
         Layout();
         if (stale_) Rebuild();
         QPainter p(this);
-        // Only the region being repainted is copied, in bands of a few dozen rows: Qt hands a
-        // taller copy to its thread pool, whose wake-ups cost more than the copy itself.
-        for (const QRect& r : e->region()) {
-            for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
-                const QRect band(r.left(), top, r.width(),
-                                 std::min(kCopyRows, r.bottom() - top + 1));
-                p.drawImage(band.topLeft(), canvas_, band);
-            }
-        }
+        // Only the region being repainted is copied.
+        for (const QRect& r : e->region()) DrawImageInBands(p, r.topLeft(), canvas_, r);
         DrawCursor(p, firstShown_);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -171,7 +165,6 @@ class SpectrumPlotView : public QWidget {
 
   private:
     static constexpr int kStripColumns = 24;
-    static constexpr int kCopyRows = 64;
 
     // The picture afresh: the background, the traces and the markers.
     void Rebuild() {
@@ -503,7 +496,6 @@ SpectrumAnalyzerWindow::SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& d
     connect(&host_, &SpectrumHost::changed, this, &SpectrumAnalyzerWindow::ShowPreferences);
     connect(&timer_, &QTimer::timeout, this, &SpectrumAnalyzerWindow::Tick);
     timer_.start(kTickMilliseconds);
-    sinceReadouts_.start();
 }
 
 SpectrumAnalyzerWindow::~SpectrumAnalyzerWindow() {
@@ -704,8 +696,13 @@ void SpectrumAnalyzerWindow::setPreferences(const SpectrumPreferences& p) {
 
 void SpectrumAnalyzerWindow::Tick() {
     const int64_t before = analyzer_.frames();
-    if (host_.Update()) {
-        readoutsDue_ = true;
+    const bool updated = host_.Update();
+    // With no input coming (capture stopped, frozen) the window looks less often; the first new
+    // spectrum brings the pace back.
+    idleTicks_ = updated ? 0 : idleTicks_ + 1;
+    const int interval = idleTicks_ >= kIdleTicks ? kIdleTickMilliseconds : kTickMilliseconds;
+    if (timer_.interval() != interval) timer_.start(interval);
+    if (updated) {
         const bool plotLevels = plot_->UpdateTraces();
         if (waterfall_->isVisible()) {
             const int64_t hop = static_cast<int64_t>(
@@ -714,12 +711,8 @@ void SpectrumAnalyzerWindow::Tick() {
             const int64_t after = analyzer_.frames();
             waterfall_->Add((after >= before ? after - before : after) * hop, plotLevels);
         }
-    }
-    // The texts follow the spectra at a pace they can be read at, the last spectra included.
-    if (readoutsDue_ && sinceReadouts_.elapsed() >= kReadoutMilliseconds) {
-        sinceReadouts_.restart();
-        readoutsDue_ = false;
-        ShowReadouts();
+        // The texts follow the spectra at a pace they can be read at, the last spectra included.
+        readoutPace_.Offer();
     }
 }
 

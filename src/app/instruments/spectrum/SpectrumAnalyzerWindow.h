@@ -5,7 +5,6 @@
 // as spectrum.<key>. Wiring only: the analyzer is the program's one (SpectrumHost, which the remote
 // commands share), the drawing SpectrumPlot's. UI thread.
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -13,12 +12,14 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/ReadoutPace.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "app/instruments/InstrumentWindow.h"
 #include "app/instruments/spectrum/SpectrumHost.h"
 #include "app/instruments/spectrum/SpectrumPlot.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/QtTimer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,10 +33,13 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     Q_OBJECT
   public:
     static constexpr const char* kName = "SPECtrum";
-    // How often the window looks for new input; each look analyzes the frames that came due.
-    static constexpr int kTickMilliseconds = 40;
-    // Read-out texts change at most this often, so they can be read.
-    static constexpr int kReadoutMilliseconds = 250;
+    // How often the window looks for new input; each look analyzes the frames that came due
+    // and draws the newest spectra once: 12.5 pictures a second follow a hand on a knob, and
+    // each one drawn costs more than analyzing the frames.
+    static constexpr int kTickMilliseconds = 80;
+    // After this many looks that found nothing new, it looks only this often.
+    static constexpr int kIdleTicks = 6;
+    static constexpr int kIdleTickMilliseconds = 200;
 
     // Shows and drives `host`'s analyzer; Freeze ends with the window.
     SpectrumAnalyzerWindow(SpectrumHost& host, FileDialog& dialog, MessageBox& messages,
@@ -69,9 +73,8 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     FileDialog& dialog_;
     MessageBox& messages_;
     QTimer timer_;
-    QElapsedTimer sinceReadouts_;
     bool showing_ = false;  // controls being set from the settings: no feedback
-    bool readoutsDue_ = false;
+    int idleTicks_ = 0;
 
     SpectrumPlotView* plot_ = nullptr;
     WaterfallView* waterfall_ = nullptr;
@@ -90,4 +93,6 @@ class SpectrumAnalyzerWindow : public InstrumentWindow {
     std::array<QLabel*, 2> readouts_{};
     std::array<QLabel*, 2> overload_{};
     QLabel* status_ = nullptr;  // what was refused, and why
+    QtTimer readoutTimer_;
+    ReadoutPace readoutPace_{readoutTimer_, [this] { ShowReadouts(); }};
 };
