@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QVBoxLayout>
+
+#include "app/instruments/generator/GeneratorWindow.h"
 
 #include "analysis/Measurements.h"
 
@@ -125,6 +128,9 @@ void VoltsDialog::Store() {
         s_.volts = next;
         WriteVoltsCalibration(next, s_.conf);
         if (changed_) changed_();
+        // The generator shows its output's volts wherever the dialog was opened from.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* generator = qobject_cast<GeneratorWindow*>(w)) generator->ShowVolts();
     }
     accept();
 }
