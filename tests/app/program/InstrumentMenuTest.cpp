@@ -169,7 +169,8 @@ TEST_F(FaceMenuTest, TheInstrumentsAreReachedFromTheGuideFromEveryWindowAndNamed
 }
 
 // Every instrument window is titled, and written, the same way: "QM-7104 — <instrument>",
-// keys underlined on its buttons, and "…" on each button that opens a file dialog.
+// keys underlined on its buttons, and "…" on each button that opens a dialog (a file's, or the
+// volts calibration).
 TEST_F(FaceMenuTest, EveryInstrumentWindowHasItsTitleMnemonicsAndEllipses) {
     InstrumentMenu& m = window->instruments();
     for (const InstrumentRow& row : ProgramInstruments()) {
@@ -188,7 +189,7 @@ TEST_F(FaceMenuTest, EveryInstrumentWindowHasItsTitleMnemonicsAndEllipses) {
                 keys += letter;
             }
             const bool opensADialog =
-                b->objectName().contains(QRegularExpression("[Ee]xport|Save|Load"));
+                b->objectName().contains(QRegularExpression("[Ee]xport|Save|Load|^volts$"));
             EXPECT_EQ(text.endsWith(QChar(0x2026)), opensADialog)
                 << row.name << " " << text.toStdString();
         }
