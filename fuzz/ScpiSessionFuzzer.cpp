@@ -32,6 +32,7 @@ class FuzzHost : public RemoteHost {
     int CurrentInput() override { return state->deviceId; }
     void SelectInput(int number) override { state->deviceId = number; }
     const ScopeState& State() override { return *state; }
+    void SetVoltsCalibration(const VoltsCalibration& c) override { state->volts = c; }
     std::optional<std::string> ScreenPng() override { return std::string("png"); }
     std::vector<std::string> WindowNames() override { return {"MEASurement", "LOGGer"}; }
     bool SetWindowOpen(std::string_view, bool) override { return true; }
