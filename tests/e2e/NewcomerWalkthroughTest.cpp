@@ -384,8 +384,13 @@ TEST_F(NewcomerWalkthrough, MeasurementsAndSpectrumWriteOneToneAlike) {
     EXPECT_TRUE(inVolts) << "measurements: " << rms->text().toStdString() << ", "
                          << level->text().toStdString() << "\nspectrum:\n"
                          << readouts->text().toStdString();
-    EXPECT_EQ(level->text(), "−13.98 dBV");
-    EXPECT_NEAR(rms->text().chopped(3).toDouble(), 200.0, 0.2) << rms->text().toStdString();
+    // "Reads 0.2 V now" took one sweep's RMS, a few thousandths of a dB off the tone's level like
+    // any sweep's, so the figures follow the sensitivity it set: -20 dBFS is 0.1 of it in V RMS.
+    const double dbv = -20.0 + 20.0 * std::log10(*volts.input[0]);
+    EXPECT_NEAR(level->text().replace(QChar(0x2212), '-').chopped(4).toDouble(), dbv, 0.015)
+        << level->text().toStdString();
+    EXPECT_NEAR(rms->text().chopped(3).toDouble(), 100.0 * *volts.input[0], 0.3)
+        << rms->text().toStdString();
     // The generator writes its volts as the measurements do: five digits, the same prefix.
     EXPECT_EQ(Find<QLabel>(generator, "levelVolts1")->text(), "200.00 mV RMS");
     EXPECT_EQ(Find<QLabel>(generator, "levelVolts2")->text(), "");
