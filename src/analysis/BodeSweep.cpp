@@ -141,7 +141,6 @@ bool BodeSweep::Start(const BodeSettings& settings, std::string& error, bool cal
     inputAtBegin_ = input_.FramesWritten();
     calibrating_ = calibrating;
     removed_ = {};
-    trackingReport_ = false;
     probeResidual_.reset();
     state_ = BodeState::Run;
     Schedule();
@@ -242,7 +241,6 @@ void BodeSweep::SearchProbe() {
         probeResidual_.reset();
         if (timing) probeResidual_ = probed - timing->offset;
         const int64_t spread = removed_.spreadFrames;
-        trackingReport_ = false;
         if (settings_.mode == BodeMode::Reference) {
             removed_ = {};
         } else if (!timing || calibrating_ || timing->offset > probed + kReportSlackFrames) {
@@ -259,10 +257,7 @@ void BodeSweep::SearchProbe() {
             removed_ = {DelaySource::Reported, timing->latencyFrames};
         }
         removed_.spreadFrames = spread;
-        if (removed_.source == DelaySource::Reported || removed_.source == DelaySource::Calibrated) {
-            trackingReport_ = true;
-            reportLow_ = reportHigh_ = timing->offset;
-        }
+        if (timing) reportLow_ = reportHigh_ = timing->offset;
         return;
     }
     if (searchHave_ >= want)
@@ -346,7 +341,8 @@ bool BodeSweep::MeasureNext() {
 void BodeSweep::WatchReport() {
     // The sweep keeps the offset it took at the probe; a report that moves afterwards says how
     // far that offset can be trusted.
-    if (!trackingReport_) return;
+    if (removed_.source != DelaySource::Reported && removed_.source != DelaySource::Calibrated)
+        return;
     const auto timing = output_.ReportedTiming();
     if (!timing) return;
     reportLow_ = std::min(reportLow_, timing->offset);

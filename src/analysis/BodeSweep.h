@@ -207,7 +207,6 @@ class BodeSweep {
     std::optional<int64_t> probeResidual_;
     RemovedDelay removed_;
     // The reported offset's range since the probe was found, while the report times the sweep.
-    bool trackingReport_ = false;
     int64_t reportLow_ = 0, reportHigh_ = 0;
     uint64_t inputAtBegin_ = 0;
     bool calibrating_ = false;
